@@ -1,0 +1,30 @@
+// Start-up of the program, in the order the settings and texts depend on.
+#include "CPlaquetApp.h"
+
+#include "CPlaquetDlg.h"
+#include "app/core/AppState.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SingleInstance.h"
+
+#include <QMessageBox>
+#include <cstdio>
+
+namespace plaquet {
+
+int CPlaquetApp::Run() {
+    SingleInstance instance(executableName());
+    if (!instance.isFirst()) {
+        std::fprintf(stderr, "It is running!\n");
+        std::fflush(stderr);
+        QMessageBox::information(nullptr, QString::fromUtf8(kProgramTitle), "It is running!");
+        return 0;
+    }
+    AppState& state = appState();
+    state.startUp(programFolder(), baseFolder());
+
+    CPlaquetDlg dlg;
+    dlg.exec();
+    return 0;
+}
+
+}  // namespace plaquet

@@ -1,0 +1,40 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# plaquet_test(NAME SOURCES ... LIBS ... [UI])
+# One GoogleTest executable; UI tests run on Qt's offscreen platform.
+function(plaquet_test name)
+  cmake_parse_arguments(T "UI" "" "SOURCES;LIBS" ${ARGN})
+  if(T_UI)
+    add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Widgets GTest::gtest)
+  else()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    PLAQUET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    PLAQUET_BIN_DIR="${PLAQUET_BIN_DIR}")
+  set(env "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120)
+endfunction()
+
+# plaquet_fuzzer(NAME SOURCES ... LIBS ...)
+# With PLAQUET_FUZZ (clang) a libFuzzer binary; otherwise the same entry point
+# linked with a small driver that replays the seed corpus, run as a test.
+function(plaquet_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(PLAQUET_FUZZ)
+    add_executable(${name} ${F_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    add_test(NAME ${name}.corpus
+             COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  endif()
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()
+
+include(GoogleTest)

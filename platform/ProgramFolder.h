@@ -1,0 +1,21 @@
+// The program folder (where the executable and its settings files live) and
+// the base folder above it (which holds "Language").
+#pragma once
+
+#include <string>
+
+namespace plaquet {
+
+/// Folder of the running executable, with a trailing '/'.
+std::string programFolder();
+/// Parent of the program folder, with a trailing '/'.
+std::string baseFolder();
+/// Base name of the running executable ("MorvanePlaquet").
+std::string executableName();
+
+/// The user's private runtime folder: $XDG_RUNTIME_DIR when it is set and is
+/// a folder owned by this user, else /tmp/plaquet-<uid> (created with mode
+/// 0700 and refused when another user owns it). Empty when neither is usable.
+std::string userRuntimeFolder();
+
+}  // namespace plaquet

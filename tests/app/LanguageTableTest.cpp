@@ -1,0 +1,52 @@
+// Language table: file choice, first definition wins, missing ids as numbers.
+#include "app/core/AppState.h"
+
+#include "../platform/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace plaquet;
+
+TEST(LanguageTable, FirstDefinitionWinsAcrossSections) {
+    test::TempDir dir;
+    LanguageTable t;
+    t.loadFile(dir.write("l.ini", "[Section2]\n7=two\n[Section1]\n7=one\n7=again\n8=eight\n"));
+    EXPECT_EQ(t.text(7), "one");
+    EXPECT_EQ(t.text(8), "eight");
+    EXPECT_EQ(t.text(1025), "1025");
+    EXPECT_EQ(t.text(-5), "-5");
+}
+
+TEST(LanguageTable, StartUpChoosesTheFileByLanguage) {
+    test::TempDir base;
+    std::filesystem::create_directories(base.file("bin"));
+    std::filesystem::create_directories(base.file("Language"));
+    base.write("Language/lang_chs.ini", "[Section1]\n1025=导入文件\n");
+    base.write("Language/lang_other.ini", "[Section1]\n1025=Importar\n");
+    struct Case {
+        const char* setting;
+        const char* expected;
+    } cases[] = {{"0", "导入文件"}, {"1", "1025"}, {"5", "Importar"}, {"-1", "Importar"}};
+    for (const auto& c : cases) {
+        base.write("bin/layout_cfg.ini", std::string("[layout_set]\nlanguage=") + c.setting + "\n");
+        AppState s;
+        s.startUp(base.file("bin/"), base.path() + "/");
+        EXPECT_EQ(s.text(1025), c.expected) << c.setting;
+        EXPECT_EQ(s.chinese, std::string(c.setting) == "0");
+    }
+}
+
+TEST(LanguageTable, ShippedFilesDefineTheSameIds) {
+    std::string dir = std::string(PLAQUET_SOURCE_DIR) + "/resources/MorvanePlaquet/Language/";
+    LanguageTable chs, en, other;
+    chs.loadFile(dir + "lang_chs.ini");
+    en.loadFile(dir + "lang_en.ini");
+    other.loadFile(dir + "lang_other.ini");
+    EXPECT_GT(chs.size(), 10u);
+    EXPECT_EQ(chs.size(), en.size());
+    EXPECT_EQ(chs.size(), other.size());
+    for (int id : {1, 2, 1025, 1031, 100028, 100041}) {
+        EXPECT_TRUE(chs.has(id)) << id;
+        EXPECT_TRUE(en.has(id)) << id;
+    }
+}

@@ -1,0 +1,103 @@
+// Loading and saving the settings file.
+#include "app/core/Settings.h"
+
+#include "../platform/TempDir.h"
+#include "app/core/CIni.h"
+
+#include <gtest/gtest.h>
+
+using namespace plaquet;
+
+TEST(Settings, IndexTxtParsing) {
+    struct Case {
+        const char* text;
+        std::vector<int32_t> parts;
+    } cases[] = {
+        {"", {-1}},
+        {"2_0", {2, 0}},
+        {"_3", {0}},  // an underscore at the start does not split
+        {"1_2_5", {1, 2, 5}},
+        {"4", {4}},
+        {"2__1", {2, 0, 1}},
+        {"x", {0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseIndexTxt(c.text), c.parts) << c.text;
+    EXPECT_EQ(formatIndexTxt({2, 0}), "2_0");
+    EXPECT_EQ(formatIndexTxt({-1}), "-1");
+}
+
+TEST(Settings, MissingFileGivesDefaults) {
+    test::TempDir dir;
+    Settings s;
+    s.layout_dis = 99;
+    s.load(dir.file("none.ini"));
+    EXPECT_DOUBLE_EQ(s.layout_dis, 0.1);
+    EXPECT_EQ(s.split_ch, "#");
+    EXPECT_EQ(s.txt_clr, 16711680);
+    EXPECT_EQ(s.g_win_startx, -1);
+    EXPECT_EQ(s.plt_unit, 1016);
+    EXPECT_EQ(s.chosenParts, std::vector<int32_t>{-1});
+    EXPECT_EQ(s.out_color, 3499673);
+}
+
+TEST(Settings, ValuesAreReadFromTheirSections) {
+    test::TempDir dir;
+    std::string path = dir.write("layout_cfg.ini",
+                                 "[layout_set]\nlayout_dis=2.000000\nshow_grid=Yes\nsplit_ch=-\n"
+                                 "index_txt=2_0\nlanguage=1\n[import_set]\nplt_unit=40\n"
+                                 "deal_hole=no\n[other_set]\ng_win_startx=-1\n[prj_type]\ntype=1\n"
+                                 "[recent_file]\ncount=3\n0=\n1=/no/such/file.plq\n2=" +
+                                     dir.file("layout_cfg.ini") + "\n");
+    Settings s;
+    s.load(path);
+    EXPECT_DOUBLE_EQ(s.layout_dis, 2.0);
+    EXPECT_EQ(s.show_grid, 1);
+    EXPECT_EQ(s.split_ch, "-");
+    EXPECT_EQ(s.chosenParts, (std::vector<int32_t>{2, 0}));
+    EXPECT_EQ(s.language, 1);
+    EXPECT_EQ(s.plt_unit, 40);
+    EXPECT_EQ(s.deal_hole, 0);
+    EXPECT_EQ(s.type, 1);
+    EXPECT_EQ(s.recentFiles, std::vector<std::string>{dir.file("layout_cfg.ini")});
+}
+
+TEST(Settings, ExitGroupNeverWritesPltUnitOrLayoutKeys) {
+    test::TempDir dir;
+    std::string path = dir.write("layout_cfg.ini", "[import_set]\nplt_unit=40\n");
+    Settings s;
+    s.load(path);
+    s.mark_width = 3.5;
+    s.deal_inout = 1;
+    s.g_win_left = 12;
+    s.layout_dis = 7;
+    ASSERT_TRUE(s.saveExitGroup(path));
+    CIni ini(path);
+    EXPECT_EQ(ini.ReadString("import_set", "plt_unit"), "40");
+    EXPECT_EQ(ini.ReadString("mark_size", "mark_width"), "3.500000");
+    EXPECT_EQ(ini.ReadInt("import_set", "deal_inout", 0), 1);
+    EXPECT_EQ(ini.ReadInt("other_set", "g_win_left", 0), 12);
+    EXPECT_EQ(ini.ReadString("layout_set", "layout_dis", "none"), "none");
+    Settings again;
+    again.load(path);
+    EXPECT_EQ(again.plt_unit, 40);
+    EXPECT_DOUBLE_EQ(again.mark_width, 3.5);
+}
+
+TEST(Settings, DxfNamingKeysLeaveIndexTxtWhenNoPartsAreChosen) {
+    test::TempDir dir;
+    std::string path = dir.write("layout_cfg.ini", "[layout_set]\nindex_txt=1_2\n");
+    Settings s;
+    s.load(path);
+    s.txt_type = 2;
+    s.split_ch = "_";
+    s.chosenParts.clear();
+    ASSERT_TRUE(s.saveDxfNamingKeys(path));
+    CIni ini(path);
+    EXPECT_EQ(ini.ReadString("layout_set", "index_txt"), "1_2");
+    EXPECT_EQ(ini.ReadInt("layout_set", "txt_type", 0), 2);
+    EXPECT_EQ(ini.ReadString("layout_set", "split_ch"), "_");
+    s.chosenParts = {2, 0};
+    ASSERT_TRUE(s.saveDxfNamingKeys(path));
+    EXPECT_EQ(ini.ReadString("layout_set", "index_txt"), "2_0");
+}

@@ -1,0 +1,51 @@
+// The ini and language library of the shared libraries.
+#include "libs/langini/IniFile.h"
+#include "libs/langini/LangTexts.h"
+#include "platform/qt/TextIds.h"
+
+#include "../../platform/TempDir.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace langini;
+
+TEST(IniFile, ValuesRoundTripAndDefaults) {
+    plaquet::test::TempDir dir;
+    IniFile ini(dir.file("Calib_CalibLib.ini"));
+    EXPECT_EQ(ini.ReadInt("Calib", "iGridRowCount", 9), 9);
+    ini.WriteInt("Calib", "iGridRowCount", 3);
+    ini.WriteInt("Calib", "nHex", 255, 16);
+    ini.WriteDouble("Calib", "dImageWidth", 0.1 + 0.2);
+    ini.WriteDouble("Calib", "dShort", 1.0 / 3.0, 15);
+    EXPECT_EQ(ini.ReadInt("calib", "IGRIDROWCOUNT", 9), 3);
+    EXPECT_EQ(ini.ReadInt("Calib", "nHex", 0, 16), 255);
+    EXPECT_EQ(ini.ReadDouble("Calib", "dImageWidth", 0), 0.1 + 0.2);  // exact round trip
+    EXPECT_NEAR(ini.ReadDouble("Calib", "dShort", 0), 1.0 / 3.0, 1e-15);
+    ini.WriteInt("Calib", "junk", 0);
+    EXPECT_EQ(IniFile(dir.write("j.ini", "[Calib]\njunk=abc\n")).ReadInt("Calib", "junk", 4), 4);
+    ini.DeleteSection("CALIB");
+    EXPECT_EQ(ini.ReadInt("Calib", "iGridRowCount", 9), 9);
+}
+
+TEST(LangTexts, SectionTextsMissingIdsAndCaptions) {
+    plaquet::test::TempDir dir;
+    std::string path = dir.write("lang.ini", "[CameraManager]\n10000=相机\n[Calib_NinePointCalibUI]\n"
+                                             "9000=Camera parameters\n40000=Start\n");
+    LangTexts texts;
+    ASSERT_TRUE(texts.Load(path, "Calib_NinePointCalibUI"));
+    EXPECT_EQ(texts.Text(40000), "Start");
+    EXPECT_EQ(texts.Text(10000), "");  // other section, and missing ids empty by default
+    texts.SetMissingReturnsId();
+    EXPECT_EQ(texts.Text(40001), "40001");
+    EXPECT_FALSE(texts.Load(dir.file("none.ini"), "CameraManager"));
+
+    texts.Load(path, "Calib_NinePointCalibUI");
+    QWidget w;
+    auto* b = new QPushButton(&w);
+    plaquet::setTextId(b, 40000);
+    texts.ApplyCaptions(&w, 9000);
+    EXPECT_EQ(w.windowTitle(), "Camera parameters");
+    EXPECT_EQ(b->text(), "Start");
+}

@@ -1,0 +1,35 @@
+// plaquet-demo: drives the real windows in-process (normally on Qt's
+// offscreen platform) and saves screenshots, for machines without a display.
+#include "app/CPlaquetDlg.h"
+#include "app/core/AppState.h"
+#include "platform/ProgramFolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("out/demo");
+    if (!QDir().mkpath(outDir)) {
+        std::fprintf(stderr, "plaquet-demo: cannot create %s\n", qPrintable(outDir));
+        return 1;
+    }
+    plaquet::AppState& state = plaquet::appState();
+    state.startUp(plaquet::programFolder(), plaquet::baseFolder());
+
+    plaquet::CPlaquetDlg dlg;
+    dlg.setWindowState(Qt::WindowNoState);
+    dlg.resize(1280, 800);
+    dlg.show();
+    app.processEvents();
+
+    QString shot = QDir(outDir).absoluteFilePath("main_window.png");
+    if (!dlg.grab().save(shot)) {
+        std::fprintf(stderr, "plaquet-demo: cannot write %s\n", qPrintable(shot));
+        return 1;
+    }
+    std::printf("plaquet-demo: main window screenshot saved to %s\n", qPrintable(shot));
+    return 0;
+}
