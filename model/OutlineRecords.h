@@ -1,0 +1,125 @@
+// The four outline record levels (piece > layer > contour > segment). Each
+// record keeps its whole fixed-size little-endian byte image, so bytes we do
+// not interpret survive a load and save unchanged; children are owned in order
+// by value, so copying a record is a deep copy and nothing is freed by hand.
+// Link fields of the image (pointers in the exchange format) are always zero.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plaquet {
+
+/// One segment: a straight line, or one half of a cubic Bezier.
+struct SegmentNode {
+    static constexpr size_t kSize = 64;
+    static constexpr int16_t kLine = 0;
+    static constexpr int16_t kCurveStart = 1; ///< P0 -> P1 of a Bezier
+    static constexpr int16_t kCurveEnd = 2;   ///< P2 -> P3 of the same Bezier
+
+    std::array<unsigned char, kSize> bytes{};
+
+    int16_t kind() const;
+    void setKind(int16_t kind);
+    double x0() const;
+    double y0() const;
+    double x1() const;
+    double y1() const;
+    void setStart(double x, double y);
+    void setEnd(double x, double y);
+
+    static SegmentNode line(double x0, double y0, double x1, double y1);
+    static SegmentNode make(int16_t kind, double x0, double y0, double x1, double y1);
+    /// A record from its exchange image; link fields are cleared.
+    static SegmentNode fromBytes(const unsigned char* image);
+    void clearLinks();
+
+    bool operator==(const SegmentNode&) const = default;
+};
+
+/// One contour: an ordered chain of segments.
+struct ContourNode {
+    static constexpr size_t kSize = 72;
+    static constexpr uint32_t kKindLines = 0;
+    static constexpr uint32_t kKindCurves = 3;
+
+    std::array<unsigned char, kSize> bytes{};
+    std::vector<SegmentNode> segments;
+
+    uint32_t closed() const;
+    void setClosed(uint32_t closed);
+    uint32_t kind() const;
+    void setKind(uint32_t kind);
+    double minX() const;
+    double minY() const;
+    double maxX() const;
+    double maxY() const;
+    void setBox(double minX, double minY, double maxX, double maxY);
+    /// 1.0 marks a contour that came from text.
+    double mark() const;
+    void setMark(double mark);
+
+    /// True when a kind-1 segment is directly followed by a kind-2 segment.
+    bool hasCurves() const;
+
+    static ContourNode fromBytes(const unsigned char* image);
+    void clearLinks();
+
+    bool operator==(const ContourNode&) const = default;
+};
+
+/// One colour layer of a piece.
+struct LayerNode {
+    static constexpr size_t kSize = 68;
+
+    std::array<unsigned char, kSize> bytes{};
+    std::vector<ContourNode> contours;
+    /// The entity's text block (narrow code-page text); "" when none. Not part
+    /// of the record image and not stored in project files.
+    std::string text;
+
+    uint16_t ordinal() const;
+    void setOrdinal(uint16_t ordinal);
+    /// Windows RGB: red in the low byte.
+    uint32_t color() const;
+    void setColor(uint32_t color);
+    /// 9 once an export has counted the placed piece as completed.
+    int16_t exportedMark() const;
+    void setExportedMark(int16_t mark);
+    /// In a saved merged copy: index of its source piece in the drawing's ring.
+    int16_t sourceIndex() const;
+    void setSourceIndex(int16_t index);
+
+    static LayerNode fromBytes(const unsigned char* image);
+    void clearLinks();
+
+    bool operator==(const LayerNode&) const = default;
+};
+
+/// One cut piece.
+struct PieceNode {
+    static constexpr size_t kSize = 72;
+    static constexpr size_t kNameSize = 60;
+
+    std::array<unsigned char, kSize> bytes{};
+    std::vector<LayerNode> layers;
+
+    /// Narrow text of the name field, up to its first NUL.
+    std::string name() const;
+    /// Stores narrow text, NUL-padded, cut without splitting a character.
+    void setName(std::string_view narrow);
+
+    static PieceNode fromBytes(const unsigned char* image);
+    void clearLinks();
+
+    bool operator==(const PieceNode&) const = default;
+};
+
+/// A ring of pieces in order; empty means no ring.
+using PieceRing = std::vector<PieceNode>;
+
+} // namespace plaquet
