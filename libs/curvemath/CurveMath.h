@@ -1,0 +1,37 @@
+// Curve sectioning: turns a cubic Bezier into a chain of straight sections.
+//
+// The three numbers the callers pass (0.2, the step value, 0.7) mean:
+//   chordTolerance  the largest distance, in mm, the curve may stray from a
+//                   section (estimated from the control points, so it holds);
+//   maxSection      the longest a section may be, in mm (<= 0: no limit);
+//   angleLimit      the most the curve's direction may turn along one
+//                   section, in radians.
+// A section is split in halves until all three hold, so a gentle curve gets
+// few sections and a tight one many.
+#pragma once
+
+#include <vector>
+
+namespace plaquet::curvemath {
+
+struct Point {
+    double x = 0;
+    double y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+/// Points of the chain from p0 to p3, both included exactly. Non-finite
+/// input, or a curve that would need absurdly many sections, is cut short:
+/// the chain is always finite and always ends on p3.
+std::vector<Point> sectionCubic(Point p0, Point p1, Point p2, Point p3, double chordTolerance,
+                                double maxSection, double angleLimit);
+
+/// As above, appending the points after p0 to `out` (for callers that build
+/// one long chain without copying).
+void appendCubicSections(Point p0, Point p1, Point p2, Point p3, double chordTolerance,
+                         double maxSection, double angleLimit, std::vector<Point>& out);
+
+/// Halving depth limit: at most 2^kMaxDepth sections per curve.
+constexpr int kMaxDepth = 16;
+
+} // namespace plaquet::curvemath

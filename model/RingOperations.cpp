@@ -1,0 +1,224 @@
+// Ring operations on the outline records.
+#include "model/RingOperations.h"
+
+#include "libs/curvemath/CurveMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plaquet {
+
+namespace {
+
+double manhattan(double ax, double ay, double bx, double by) {
+    return std::fabs(ax - bx) + std::fabs(ay - by);
+}
+
+// The curve sectioning's fixed arguments besides the step.
+constexpr double kSectionTolerance = 0.2;
+constexpr double kSectionAngle = 0.7;
+
+} // namespace
+
+RemovedPiece removePiece(PieceRing& ring, size_t index) {
+    if (index >= ring.size())
+        return {};
+    ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(index));
+    return {ring.empty(), index == 0};
+}
+
+void Bounds::add(double x, double y) {
+    if (empty) {
+        minX = maxX = x;
+        minY = maxY = y;
+        empty = false;
+        return;
+    }
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+    maxX = std::max(maxX, x);
+    maxY = std::max(maxY, y);
+}
+
+void Bounds::add(const Bounds& other) {
+    if (other.empty)
+        return;
+    add(other.minX, other.minY);
+    add(other.maxX, other.maxY);
+}
+
+Bounds layerBounds(std::vector<LayerNode>& layers) {
+    Bounds all;
+    for (auto& layer : layers)
+        for (auto& contour : layer.contours) {
+            Bounds box;
+            for (const auto& s : contour.segments) {
+                box.add(s.x0(), s.y0());
+                box.add(s.x1(), s.y1());
+            }
+            if (!box.empty)
+                contour.setBox(box.minX, box.minY, box.maxX, box.maxY);
+            all.add(box);
+        }
+    return all;
+}
+
+Bounds pieceBounds(PieceNode& piece) {
+    return layerBounds(piece.layers);
+}
+
+void scaleOffset(std::vector<LayerNode>& layers, double sx, double sy, double ox, double oy) {
+    for (auto& layer : layers)
+        for (auto& contour : layer.contours) {
+            contour.setBox(ox + sx * contour.minX(), oy + sy * contour.minY(),
+                           ox + sx * contour.maxX(), oy + sy * contour.maxY());
+            for (auto& s : contour.segments) {
+                s.setStart(ox + sx * s.x0(), oy + sy * s.y0());
+                s.setEnd(ox + sx * s.x1(), oy + sy * s.y1());
+            }
+        }
+}
+
+void flattenContour(ContourNode& contour, double step) {
+    if (!contour.hasCurves())
+        return;
+    const auto& in = contour.segments;
+    std::vector<SegmentNode> out;
+    out.reserve(in.size() * 4);
+    std::vector<curvemath::Point> chain;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const SegmentNode& s = in[i];
+        bool curve = s.kind() == SegmentNode::kCurveStart && i + 1 < in.size() &&
+                     in[i + 1].kind() == SegmentNode::kCurveEnd;
+        if (!curve) {
+            // A line, or half a curve without its partner, which can only be
+            // drawn as the straight line between its points.
+            SegmentNode line = s;
+            line.setKind(SegmentNode::kLine);
+            out.push_back(line);
+            continue;
+        }
+        const SegmentNode& n = in[i + 1];
+        ++i;
+        curvemath::Point p0{s.x0(), s.y0()}, p1{s.x1(), s.y1()}, p2{n.x0(), n.y0()},
+            p3{n.x1(), n.y1()};
+        if (p0 == p1 && p2 == p3) {
+            out.push_back(SegmentNode::line(p0.x, p0.y, p3.x, p3.y));
+            continue;
+        }
+        chain.clear();
+        chain.push_back(p0);
+        curvemath::appendCubicSections(p0, p1, p2, p3, kSectionTolerance, step, kSectionAngle,
+                                       chain);
+        for (size_t k = 0; k + 1 < chain.size(); ++k)
+            out.push_back(
+                SegmentNode::line(chain[k].x, chain[k].y, chain[k + 1].x, chain[k + 1].y));
+    }
+    contour.segments = std::move(out);
+    contour.setKind(ContourNode::kKindLines);
+    closeGaps(contour);
+}
+
+void flattenRing(PieceRing& ring, double step) {
+    for (auto& piece : ring)
+        for (auto& layer : piece.layers)
+            for (auto& contour : layer.contours)
+                flattenContour(contour, step);
+}
+
+PieceNode flattenedCopy(const PieceNode& piece, double step) {
+    PieceNode copy = piece;
+    for (auto& layer : copy.layers)
+        for (auto& contour : layer.contours)
+            flattenContour(contour, step);
+    return copy;
+}
+
+PieceRing flattenedCopy(const PieceRing& ring, double step) {
+    PieceRing copy = ring;
+    flattenRing(copy, step);
+    return copy;
+}
+
+void closeGaps(ContourNode& contour) {
+    auto& segs = contour.segments;
+    size_t n = segs.size();
+    if (n < 2)
+        return;
+    size_t pairs = contour.closed() == 1 ? n : n - 1;
+    for (size_t i = 0; i < pairs; ++i) {
+        SegmentNode& s = segs[i];
+        const SegmentNode& next = segs[(i + 1) % n];
+        if (s.kind() == SegmentNode::kCurveStart)
+            continue;
+        if (manhattan(s.x1(), s.y1(), next.x0(), next.y0()) > kGapTolerance)
+            s.setEnd(next.x0(), next.y0());
+    }
+}
+
+void closeNearClosed(ContourNode& contour) {
+    auto& segs = contour.segments;
+    if (segs.size() < 2)
+        return;
+    SegmentNode& last = segs.back();
+    const SegmentNode& first = segs.front();
+    if (!(manhattan(last.x1(), last.y1(), first.x0(), first.y0()) <= kNearClosedTolerance))
+        return;
+    last.setEnd(first.x0(), first.y0());
+    contour.setClosed(1);
+    bool linesOnly = std::all_of(segs.begin(), segs.end(), [](const SegmentNode& s) {
+        return s.kind() == SegmentNode::kLine;
+    });
+    if (linesOnly)
+        closeGaps(contour);
+}
+
+void closeNearClosed(PieceRing& ring) {
+    for (auto& piece : ring)
+        for (auto& layer : piece.layers)
+            for (auto& contour : layer.contours)
+                closeNearClosed(contour);
+}
+
+bool isMarkingOnly(const PieceNode& piece) {
+    if (piece.layers.size() != 2)
+        return false;
+    uint16_t a = piece.layers[0].ordinal(), b = piece.layers[1].ordinal();
+    return (a == kMarkingLayerA && b == kMarkingLayerB) ||
+           (a == kMarkingLayerB && b == kMarkingLayerA);
+}
+
+PieceRing withoutMarkingLayer(const PieceRing& ring, uint16_t ordinal,
+                              std::vector<size_t>* keptPieces) {
+    PieceRing out;
+    out.reserve(ring.size());
+    if (keptPieces)
+        keptPieces->clear();
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const PieceNode& piece = ring[i];
+        if (isMarkingOnly(piece))
+            continue;
+        out.push_back(piece);
+        auto& layers = out.back().layers;
+        auto it = std::find_if(layers.begin(), layers.end(),
+                               [&](const LayerNode& l) { return l.ordinal() == ordinal; });
+        if (it != layers.end())
+            layers.erase(it);
+        if (keptPieces)
+            keptPieces->push_back(i);
+    }
+    return out;
+}
+
+void whiteToBlack(PieceNode& piece) {
+    for (auto& layer : piece.layers)
+        if (layer.color() == 0xFFFFFFu)
+            layer.setColor(0);
+}
+
+void whiteToBlack(PieceRing& ring) {
+    for (auto& piece : ring)
+        whiteToBlack(piece);
+}
+
+} // namespace plaquet

@@ -1,0 +1,87 @@
+// The sectioning keeps its three promises (tolerance, section length, turn)
+// on a table of curves, adapts to curvature, and survives hostile input.
+#include "libs/curvemath/CurveMath.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plaquet::curvemath {
+namespace {
+
+Point bezier(const Point (&c)[4], double t) {
+    double u = 1 - t;
+    double a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
+    return {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x,
+            a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y};
+}
+
+double distanceToChain(Point p, const std::vector<Point>& chain) {
+    double best = INFINITY;
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        Point a = chain[i], b = chain[i + 1];
+        double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        double t =
+            len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0;
+        best = std::min(best, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+    }
+    return best;
+}
+
+struct Case {
+    const char* name;
+    Point c[4];
+    double step;
+};
+
+TEST(CurveMath, ChainsKeepToleranceLengthAndEndPoints) {
+    const Case cases[] = {
+        {"quarter circle r=50", {{50, 0}, {50, 27.6}, {27.6, 50}, {0, 50}}, 2},
+        {"s-curve", {{0, 0}, {100, 80}, {-50, 80}, {60, 0}}, 2},
+        {"cusp", {{0, 0}, {100, 100}, {0, 100}, {100, 0}}, 2},
+        {"straight", {{0, 0}, {10, 0}, {20, 0}, {30, 0}}, 2},
+        {"tiny", {{5, 5}, {5.01, 5.02}, {5.03, 5.01}, {5.04, 5}}, 2},
+        {"long step", {{0, 0}, {0, 300}, {300, 300}, {300, 0}}, 50},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chain = sectionCubic(c.c[0], c.c[1], c.c[2], c.c[3], 0.2, c.step, 0.7);
+        ASSERT_GE(chain.size(), 2u);
+        EXPECT_EQ(chain.front(), c.c[0]);
+        EXPECT_EQ(chain.back(), c.c[3]);
+        for (size_t i = 0; i + 1 < chain.size(); ++i)
+            EXPECT_LE(std::hypot(chain[i + 1].x - chain[i].x, chain[i + 1].y - chain[i].y),
+                      c.step + 1e-9);
+        for (int k = 0; k <= 400; ++k)
+            EXPECT_LE(distanceToChain(bezier(c.c, k / 400.0), chain), 0.2 + 1e-9);
+    }
+}
+
+TEST(CurveMath, TightCurvesGetMoreSectionsThanGentleOnes) {
+    // Same end points, no length limit: only the bend decides.
+    auto gentle = sectionCubic({0, 0}, {30, 5}, {70, 5}, {100, 0}, 0.2, 0, 0.7);
+    auto tight = sectionCubic({0, 0}, {30, 90}, {70, 90}, {100, 0}, 0.2, 0, 0.7);
+    EXPECT_LT(gentle.size(), tight.size());
+    EXPECT_LE(gentle.size(), 9u);
+    // The angle limit alone splits a bend even when the tolerance is loose.
+    auto byAngle = sectionCubic({0, 0}, {0, 1}, {1, 1}, {1, 0}, 100, 0, 0.7);
+    EXPECT_GE(byAngle.size(), 5u);
+}
+
+TEST(CurveMath, HostileInputStaysBounded) {
+    const double nan = std::nan("");
+    auto bad = sectionCubic({0, 0}, {nan, 1}, {2, INFINITY}, {3, 3}, 0.2, 2, 0.7);
+    EXPECT_EQ(bad.size(), 2u);
+    EXPECT_EQ(bad.back(), (Point{3, 3}));
+    // A huge curve with a tiny step is capped by the depth limit.
+    auto huge = sectionCubic({0, 0}, {1e9, 0}, {1e9, 1e9}, {0, 1e9}, 0.2, 1e-6, 0.7);
+    EXPECT_LE(huge.size(), (1u << kMaxDepth) + 1);
+    EXPECT_EQ(huge.back(), (Point{0, 1e9}));
+    // Zero or NaN limits switch that criterion off rather than loop.
+    auto loose = sectionCubic({0, 0}, {1, 1}, {2, 1}, {3, 0}, 0, nan, nan);
+    EXPECT_EQ(loose.size(), 2u);
+}
+
+} // namespace
+} // namespace plaquet::curvemath

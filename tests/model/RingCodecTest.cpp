@@ -1,0 +1,112 @@
+// The flat form of piece rings: exact layout, round trips, damaged input.
+#include "model/RingCodec.h"
+#include "RingFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace plaquet {
+namespace {
+
+using namespace plaquet::test;
+
+std::string u32(uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    return s;
+}
+template <size_t N> std::string raw(const std::array<unsigned char, N>& b) {
+    return std::string(reinterpret_cast<const char*>(b.data()), N);
+}
+
+PieceRing oneOfEach() {
+    PieceRing ring{piece("p", {layer(3, {polyline({{0, 0}, {1, 0}, {1, 1}})}, 0x0000ff)})};
+    return ring;
+}
+
+TEST(RingCodec, OnePieceLayerContourAndTwoSegmentsTake356Bytes) {
+    PieceRing ring = oneOfEach();
+    const auto& p = ring[0];
+    const auto& l = p.layers[0];
+    const auto& c = l.contours[0];
+    std::string expected = u32(1) + raw(p.bytes) + u32(1) + raw(l.bytes) + u32(1) + raw(c.bytes) +
+                           u32(2) + raw(c.segments[0].bytes) + raw(c.segments[1].bytes);
+    ASSERT_EQ(expected.size(), 356u);
+    EXPECT_EQ(serialisedSize(ring), 356u);
+    EXPECT_EQ(serialiseRing(ring), expected);
+
+    PieceRing back;
+    std::string error;
+    ASSERT_TRUE(deserialiseRing(expected, back, error)) << error;
+    EXPECT_EQ(back, ring);
+}
+
+// Bytes the model does not interpret come back unchanged; the link fields of
+// what was read are zero, whatever the file held there.
+TEST(RingCodec, UnnamedBytesSurviveAndLinksAreCleared) {
+    PieceRing ring = oneOfEach();
+    std::string flat = serialiseRing(ring);
+    // Fill the whole piece record (offset 4) with a pattern, links included.
+    std::memset(flat.data() + 4, 0x5c, PieceNode::kSize);
+    // And the unnamed bytes 24..31 of the contour record.
+    size_t contourAt = 4 + 76 + 72;
+    std::memset(flat.data() + contourAt + 24, 0x77, 8);
+
+    PieceRing back;
+    std::string error;
+    ASSERT_TRUE(deserialiseRing(flat, back, error)) << error;
+    for (size_t i = 0; i < PieceNode::kSize; ++i)
+        EXPECT_EQ(back[0].bytes[i], i < 60 ? 0x5c : 0) << "piece byte " << i;
+    EXPECT_EQ(back[0].layers[0].contours[0].bytes[24], 0x77);
+    std::string again = serialiseRing(back);
+    EXPECT_EQ(again.substr(contourAt), flat.substr(contourAt));
+}
+
+TEST(RingCodec, EmptyAndOneSegmentRings) {
+    PieceRing empty;
+    EXPECT_EQ(serialiseRing(empty), u32(0));
+    // A contour of a single segment is a valid contour.
+    PieceRing single{piece("s", {layer(1, {polyline({{0, 0}, {5, 5}})})})};
+    PieceRing back;
+    std::string error;
+    ASSERT_TRUE(deserialiseRing(serialiseRing(single), back, error)) << error;
+    EXPECT_EQ(back, single);
+}
+
+TEST(RingCodec, DamagedInputIsRefusedWithAReason) {
+    std::string good = serialiseRing(oneOfEach());
+    PieceRing out;
+    std::string error;
+    // Every truncation point.
+    for (size_t n = 0; n < good.size(); ++n) {
+        error.clear();
+        EXPECT_FALSE(deserialiseRing(good.substr(0, n), out, error)) << "length " << n;
+        EXPECT_FALSE(error.empty()) << "length " << n;
+    }
+    struct Case {
+        const char* name;
+        size_t offset; // where the u32 is overwritten
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"huge piece count", 0, 0xffffffffu},
+        {"piece count one too many", 0, 2},
+        {"huge layer count", 76, 0x80000000u},
+        {"huge contour count", 76 + 72, 0xffffffffu},
+        {"segment count past the end", 76 + 72 + 76, 3},
+        {"huge segment count", 76 + 72 + 76, 0x04000000u},
+    };
+    for (const auto& c : cases) {
+        std::string bad = good;
+        std::memcpy(bad.data() + c.offset, u32(c.value).data(), 4);
+        error.clear();
+        EXPECT_FALSE(deserialiseRing(bad, out, error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+    EXPECT_FALSE(deserialiseRing(good + "x", out, error));
+}
+
+} // namespace
+} // namespace plaquet
