@@ -1,0 +1,79 @@
+// Geometry of the piece library panel: cell rectangles, which cell and which
+// foot zone lies under a point, and the scroll ranges and wheel steps.
+#pragma once
+
+#include <vector>
+
+namespace plaquet {
+
+struct CellRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;  ///< exclusive
+    int bottom = 0; ///< exclusive
+    bool contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+    int width() const { return right - left; }
+    bool operator==(const CellRect&) const = default;
+};
+
+/// A cell by drawing (row) and visible column; -1 for none.
+struct CellHit {
+    int row = -1;
+    int column = -1;
+    bool none() const { return row < 0; }
+    bool operator==(const CellHit&) const = default;
+};
+
+enum class FootZone { None, Left, Right };
+
+/// One scroll axis: position in [0, range - page].
+struct ScrollAxis {
+    int range = 0;
+    int page = 0;
+    int position = 0;
+    int maxPosition() const { return range > page ? range - page : 0; }
+    /// Moves to `pos` clamped; true when the position changed.
+    bool scrollTo(int pos);
+};
+
+class LibraryLayout {
+public:
+    static constexpr int kCellSize = 175;
+    static constexpr int kGapX = 10;
+    static constexpr int kGapY = 20;
+    static constexpr int kTopAdjust = 10;
+    static constexpr int kFootZone = 20;
+    /// The wheel scrolls sideways near the bottom edge, but not in the corner.
+    static constexpr int kWheelEdge = 30;
+
+    int clientWidth = 0;
+    int clientHeight = 0;
+    ScrollAxis horizontal;
+    ScrollAxis vertical;
+
+    static CellRect cellRect(int row, int column, int hScroll, int vScroll);
+    CellRect cellRect(int row, int column) const {
+        return cellRect(row, column, horizontal.position, vertical.position);
+    }
+    /// The cell under a client point; `visibleCounts` holds the number of
+    /// visible pieces of each drawing.
+    CellHit cellAt(int x, int y, const std::vector<int>& visibleCounts) const;
+    /// The foot circle of `cell` under a client point.
+    static FootZone footZoneAt(const CellRect& cell, int x, int y);
+
+    /// Ranges from the number of drawings and the widest row; both positions
+    /// return to 0. Pages are the client extent, at most the range.
+    void setContent(int drawings, int maxColumns);
+    /// A new client size; sizes below 10 x 10 pixels are ignored. Returns
+    /// whether it was taken (the positions then return to 0).
+    bool setClientSize(int widthPx, int heightPx);
+    /// A wheel turn at a client point; true when a position changed.
+    bool wheel(int x, int y, int delta);
+
+private:
+    int mDrawings = 0;
+    int mMaxColumns = 0;
+    void updateAxes();
+};
+
+} // namespace plaquet
