@@ -1,0 +1,70 @@
+// Contact first (only the segments of one contour that lie in the common box,
+// each looked up in the other's grid), then containment by one point.
+#include "libs/linefunc/ContoursOverlap.h"
+
+#include <algorithm>
+
+namespace plaquet {
+
+namespace {
+
+// Walks the segments of `moving` (translated by dx, dy) that lie in the
+// common box and asks `fixed` for contact.
+bool boundariesTouch(const PreparedContour& fixed, const PreparedContour& moving, double dx,
+                     double dy) {
+    const double lox = std::max(fixed.minX(), moving.minX() + dx);
+    const double loy = std::max(fixed.minY(), moving.minY() + dy);
+    const double hix = std::min(fixed.maxX(), moving.maxX() + dx);
+    const double hiy = std::min(fixed.maxY(), moving.maxY() + dy);
+    const auto& segs = moving.segments();
+    for (const PreparedContour::Run& run : moving.runs()) {
+        if (run.maxX + dx < lox || run.minX + dx > hix || run.maxY + dy < loy ||
+            run.minY + dy > hiy)
+            continue;
+        for (uint32_t i = run.first; i < run.first + run.count; ++i) {
+            const LineSegment& s = segs[i];
+            const double x0 = s.x0 + dx, y0 = s.y0 + dy, x1 = s.x1 + dx, y1 = s.y1 + dy;
+            if (std::max(x0, x1) < lox || std::min(x0, x1) > hix || std::max(y0, y1) < loy ||
+                std::min(y0, y1) > hiy)
+                continue;
+            if (fixed.touchesSegment(x0, y0, x1, y1))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ContoursOverlap(const PreparedContour& a, const PreparedContour& b, double bdx, double bdy) {
+    if (a.empty() || b.empty())
+        return false;
+    const double bMinX = b.minX() + bdx, bMinY = b.minY() + bdy;
+    const double bMaxX = b.maxX() + bdx, bMaxY = b.maxY() + bdy;
+    if (bMaxX < a.minX() || bMinX > a.maxX() || bMaxY < a.minY() || bMinY > a.maxY())
+        return false;
+    // Walk the smaller contour against the grid of the larger one.
+    const bool touch =
+        b.size() <= a.size() ? boundariesTouch(a, b, bdx, bdy) : boundariesTouch(b, a, -bdx, -bdy);
+    if (touch)
+        return true;
+    // No contact: each contour is wholly inside or wholly outside the other,
+    // so one vertex decides.
+    if (bMinX >= a.minX() && bMaxX <= a.maxX() && bMinY >= a.minY() && bMaxY <= a.maxY()) {
+        const LineSegment& s = b.segments().front();
+        if (a.containsPoint(s.x0 + bdx, s.y0 + bdy))
+            return true;
+    }
+    if (a.minX() >= bMinX && a.maxX() <= bMaxX && a.minY() >= bMinY && a.maxY() <= bMaxY) {
+        const LineSegment& s = a.segments().front();
+        if (b.containsPoint(s.x0 - bdx, s.y0 - bdy))
+            return true;
+    }
+    return false;
+}
+
+bool ContoursOverlap(std::span<const LineSegment> a, std::span<const LineSegment> b) {
+    return ContoursOverlap(PreparedContour(a), PreparedContour(b));
+}
+
+} // namespace plaquet

@@ -1,0 +1,147 @@
+// Grid and band index of a closed contour; see PreparedContour.h.
+#include "libs/linefunc/PreparedContour.h"
+
+#include "libs/linefunc/ExactPredicates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plaquet {
+
+namespace {
+
+constexpr uint32_t kRunLength = 8;
+constexpr int kMaxCells = 256;
+
+} // namespace
+
+PreparedContour::PreparedContour(std::span<const LineSegment> segments)
+    : mSegs(segments.begin(), segments.end()) {
+    if (mSegs.empty())
+        return;
+    const LineSegment& first = mSegs.front();
+    const LineSegment last = mSegs.back();
+    if (last.x1 != first.x0 || last.y1 != first.y0)
+        mSegs.push_back({last.x1, last.y1, first.x0, first.y0});
+
+    const uint32_t n = static_cast<uint32_t>(mSegs.size());
+    for (uint32_t i = 0; i < n; i += kRunLength) {
+        Run run{i, std::min(kRunLength, n - i), INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (uint32_t k = i; k < i + run.count; ++k) {
+            const LineSegment& s = mSegs[k];
+            run.minX = std::min({run.minX, s.x0, s.x1});
+            run.minY = std::min({run.minY, s.y0, s.y1});
+            run.maxX = std::max({run.maxX, s.x0, s.x1});
+            run.maxY = std::max({run.maxY, s.y0, s.y1});
+        }
+        mRuns.push_back(run);
+    }
+    mMinX = mRuns.front().minX;
+    mMinY = mRuns.front().minY;
+    mMaxX = mRuns.front().maxX;
+    mMaxY = mRuns.front().maxY;
+    for (const Run& r : mRuns) {
+        mMinX = std::min(mMinX, r.minX);
+        mMinY = std::min(mMinY, r.minY);
+        mMaxX = std::max(mMaxX, r.maxX);
+        mMaxY = std::max(mMaxY, r.maxY);
+    }
+
+    // About one cell per segment, shaped after the box.
+    const double w = mMaxX - mMinX, h = mMaxY - mMinY;
+    const double aspect = (w > 0 && h > 0) ? w / h : 1.0;
+    mCols = std::clamp(static_cast<int>(std::lround(std::sqrt(n * aspect))), 1, kMaxCells);
+    mRows = std::clamp(static_cast<int>(std::lround(std::sqrt(n / aspect))), 1, kMaxCells);
+    if (w <= 0)
+        mCols = 1;
+    if (h <= 0)
+        mRows = 1;
+    mCellW = w > 0 ? w / mCols : 1.0;
+    mCellH = h > 0 ? h / mRows : 1.0;
+
+    const size_t cells = static_cast<size_t>(mCols) * mRows;
+    mCellStart.assign(cells + 1, 0);
+    mBandStart.assign(static_cast<size_t>(mRows) + 1, 0);
+    auto forEachCell = [&](const LineSegment& s, auto&& onCell, auto&& onBand) {
+        const int c0 = cellColumn(std::min(s.x0, s.x1)), c1 = cellColumn(std::max(s.x0, s.x1));
+        const int r0 = cellRow(std::min(s.y0, s.y1)), r1 = cellRow(std::max(s.y0, s.y1));
+        for (int r = r0; r <= r1; ++r) {
+            onBand(r);
+            for (int c = c0; c <= c1; ++c)
+                onCell(static_cast<size_t>(r) * mCols + c);
+        }
+    };
+    for (const LineSegment& s : mSegs)
+        forEachCell(
+            s, [&](size_t cell) { ++mCellStart[cell + 1]; },
+            [&](int band) { ++mBandStart[band + 1]; });
+    for (size_t i = 0; i < cells; ++i)
+        mCellStart[i + 1] += mCellStart[i];
+    for (int i = 0; i < mRows; ++i)
+        mBandStart[i + 1] += mBandStart[i];
+    mCellItems.resize(mCellStart.back());
+    mBandItems.resize(mBandStart.back());
+    std::vector<uint32_t> cellFill(mCellStart.begin(), mCellStart.end() - 1);
+    std::vector<uint32_t> bandFill(mBandStart.begin(), mBandStart.end() - 1);
+    for (uint32_t i = 0; i < n; ++i)
+        forEachCell(
+            mSegs[i], [&](size_t cell) { mCellItems[cellFill[cell]++] = i; },
+            [&](int band) { mBandItems[bandFill[band]++] = i; });
+}
+
+int PreparedContour::cellColumn(double x) const {
+    const double c = std::floor((x - mMinX) / mCellW);
+    return c <= 0 ? 0 : c >= mCols - 1 ? mCols - 1 : static_cast<int>(c);
+}
+
+int PreparedContour::cellRow(double y) const {
+    const double r = std::floor((y - mMinY) / mCellH);
+    return r <= 0 ? 0 : r >= mRows - 1 ? mRows - 1 : static_cast<int>(r);
+}
+
+bool PreparedContour::touchesSegment(double x0, double y0, double x1, double y1) const {
+    const double qMinX = std::min(x0, x1), qMaxX = std::max(x0, x1);
+    const double qMinY = std::min(y0, y1), qMaxY = std::max(y0, y1);
+    if (mSegs.empty() || qMaxX < mMinX || qMinX > mMaxX || qMaxY < mMinY || qMinY > mMaxY)
+        return false;
+    const int c0 = cellColumn(qMinX), c1 = cellColumn(qMaxX);
+    const int r0 = cellRow(qMinY), r1 = cellRow(qMaxY);
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            const size_t cell = static_cast<size_t>(r) * mCols + c;
+            for (uint32_t k = mCellStart[cell]; k < mCellStart[cell + 1]; ++k) {
+                const LineSegment& s = mSegs[mCellItems[k]];
+                if (std::max(s.x0, s.x1) < qMinX || std::min(s.x0, s.x1) > qMaxX ||
+                    std::max(s.y0, s.y1) < qMinY || std::min(s.y0, s.y1) > qMaxY)
+                    continue;
+                if (segmentsTouch(s.x0, s.y0, s.x1, s.y1, x0, y0, x1, y1))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool PreparedContour::containsPoint(double x, double y) const {
+    if (mSegs.empty() || x < mMinX || x > mMaxX || y < mMinY || y > mMaxY)
+        return false;
+    // Crossings of the ray towards +x; the half-open test on y counts a
+    // vertex on the ray once, and the exact orientation decides the side.
+    const int band = cellRow(y);
+    bool inside = false;
+    for (uint32_t k = mBandStart[band]; k < mBandStart[band + 1]; ++k) {
+        const LineSegment& s = mSegs[mBandItems[k]];
+        if ((s.y0 > y) == (s.y1 > y))
+            continue;
+        if (std::max(s.x0, s.x1) < x)
+            continue;
+        const bool upward = s.y1 > s.y0;
+        const int o = upward ? orient2d(s.x0, s.y0, s.x1, s.y1, x, y)
+                             : orient2d(s.x1, s.y1, s.x0, s.y0, x, y);
+        if (o > 0)
+            inside = !inside;
+    }
+    return inside;
+}
+
+} // namespace plaquet

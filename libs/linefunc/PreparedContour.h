@@ -1,0 +1,62 @@
+// A closed contour made ready for many overlap tests: its box, a grid of its
+// segments for contact queries, and bands of its segments for point-inside
+// queries. Built once for a piece that stays put (or moves only by
+// translation, passed as an offset to the test).
+#pragma once
+
+#include "libs/linefunc/LineSegment.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace plaquet {
+
+class PreparedContour {
+public:
+    PreparedContour() = default;
+    /// The segments in order; a gap between the last end and the first start
+    /// is closed by an extra segment so that inside and outside are defined.
+    explicit PreparedContour(std::span<const LineSegment> segments);
+
+    bool empty() const { return mSegs.empty(); }
+    size_t size() const { return mSegs.size(); }
+    double minX() const { return mMinX; }
+    double minY() const { return mMinY; }
+    double maxX() const { return mMaxX; }
+    double maxY() const { return mMaxY; }
+    const std::vector<LineSegment>& segments() const { return mSegs; }
+
+    /// True when any segment of this contour shares a point with the segment
+    /// (x0, y0)-(x1, y1).
+    bool touchesSegment(double x0, double y0, double x1, double y1) const;
+    /// True when the point lies strictly inside (points on the boundary may go
+    /// either way; callers test contact first).
+    bool containsPoint(double x, double y) const;
+
+    /// Consecutive segments grouped in runs with their common box, so that a
+    /// caller can skip whole runs far from the other contour.
+    struct Run {
+        uint32_t first, count;
+        double minX, minY, maxX, maxY;
+    };
+    const std::vector<Run>& runs() const { return mRuns; }
+
+private:
+    int cellColumn(double x) const;
+    int cellRow(double y) const;
+
+    std::vector<LineSegment> mSegs;
+    std::vector<Run> mRuns;
+    double mMinX = 0, mMinY = 0, mMaxX = 0, mMaxY = 0;
+    // Grid of cells over the box; cell (c, r) lists the segments whose box
+    // meets it, in mCellItems[mCellStart[i] .. mCellStart[i + 1]).
+    int mCols = 1, mRows = 1;
+    double mCellW = 1, mCellH = 1;
+    std::vector<uint32_t> mCellStart, mCellItems;
+    // Horizontal bands (the grid rows): band r lists each segment whose y
+    // range meets it exactly once, for the crossing count.
+    std::vector<uint32_t> mBandStart, mBandItems;
+};
+
+} // namespace plaquet
