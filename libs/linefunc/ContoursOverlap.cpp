@@ -19,7 +19,8 @@ bool boundariesTouch(const PreparedContour& fixed, const PreparedContour& moving
     const auto& segs = moving.segments();
     for (const PreparedContour::Run& run : moving.runs()) {
         if (run.maxX + dx < lox || run.minX + dx > hix || run.maxY + dy < loy ||
-            run.minY + dy > hiy)
+            run.minY + dy > hiy ||
+            !fixed.mayTouchBox(run.minX + dx, run.minY + dy, run.maxX + dx, run.maxY + dy))
             continue;
         for (uint32_t i = run.first; i < run.first + run.count; ++i) {
             const LineSegment& s = segs[i];
@@ -43,24 +44,19 @@ bool ContoursOverlap(const PreparedContour& a, const PreparedContour& b, double 
     const double bMaxX = b.maxX() + bdx, bMaxY = b.maxY() + bdy;
     if (bMaxX < a.minX() || bMinX > a.maxX() || bMaxY < a.minY() || bMinY > a.maxY())
         return false;
-    // Walk the smaller contour against the grid of the larger one.
-    const bool touch =
-        b.size() <= a.size() ? boundariesTouch(a, b, bdx, bdy) : boundariesTouch(b, a, -bdx, -bdy);
-    if (touch)
+    // A vertex of one strictly inside the other means overlap whatever the
+    // boundaries do; without contact it is also the only way to overlap
+    // (each contour then lies wholly inside or wholly outside the other).
+    // Testing it first answers nested and most crossing pairs at once.
+    const LineSegment& vb = b.segments().front();
+    if (a.containsPoint(vb.x0 + bdx, vb.y0 + bdy))
         return true;
-    // No contact: each contour is wholly inside or wholly outside the other,
-    // so one vertex decides.
-    if (bMinX >= a.minX() && bMaxX <= a.maxX() && bMinY >= a.minY() && bMaxY <= a.maxY()) {
-        const LineSegment& s = b.segments().front();
-        if (a.containsPoint(s.x0 + bdx, s.y0 + bdy))
-            return true;
-    }
-    if (a.minX() >= bMinX && a.maxX() <= bMaxX && a.minY() >= bMinY && a.maxY() <= bMaxY) {
-        const LineSegment& s = a.segments().front();
-        if (b.containsPoint(s.x0 - bdx, s.y0 - bdy))
-            return true;
-    }
-    return false;
+    const LineSegment& va = a.segments().front();
+    if (b.containsPoint(va.x0 - bdx, va.y0 - bdy))
+        return true;
+    // Walk the smaller contour against the grid of the larger one.
+    return b.size() <= a.size() ? boundariesTouch(a, b, bdx, bdy)
+                                : boundariesTouch(b, a, -bdx, -bdy);
 }
 
 bool ContoursOverlap(std::span<const LineSegment> a, std::span<const LineSegment> b) {

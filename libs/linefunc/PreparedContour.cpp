@@ -87,6 +87,26 @@ PreparedContour::PreparedContour(std::span<const LineSegment> segments)
         forEachCell(
             mSegs[i], [&](size_t cell) { mCellItems[cellFill[cell]++] = i; },
             [&](int band) { mBandItems[bandFill[band]++] = i; });
+    const size_t stride = static_cast<size_t>(mCols) + 1;
+    mOccupied.assign(stride * (mRows + 1), 0);
+    for (int r = 0; r < mRows; ++r)
+        for (int c = 0; c < mCols; ++c) {
+            const size_t cell = static_cast<size_t>(r) * mCols + c;
+            const uint32_t here = mCellStart[cell + 1] > mCellStart[cell] ? 1 : 0;
+            mOccupied[(r + 1) * stride + c + 1] = here + mOccupied[r * stride + c + 1] +
+                                                  mOccupied[(r + 1) * stride + c] -
+                                                  mOccupied[r * stride + c];
+        }
+}
+
+bool PreparedContour::mayTouchBox(double minX, double minY, double maxX, double maxY) const {
+    if (mSegs.empty() || maxX < mMinX || minX > mMaxX || maxY < mMinY || minY > mMaxY)
+        return false;
+    const size_t c0 = cellColumn(minX), c1 = cellColumn(maxX) + 1;
+    const size_t r0 = cellRow(minY), r1 = cellRow(maxY) + 1;
+    const size_t stride = static_cast<size_t>(mCols) + 1;
+    return mOccupied[r1 * stride + c1] + mOccupied[r0 * stride + c0] !=
+           mOccupied[r0 * stride + c1] + mOccupied[r1 * stride + c0];
 }
 
 int PreparedContour::cellColumn(double x) const {

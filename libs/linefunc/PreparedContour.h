@@ -30,6 +30,9 @@ public:
     /// True when any segment of this contour shares a point with the segment
     /// (x0, y0)-(x1, y1).
     bool touchesSegment(double x0, double y0, double x1, double y1) const;
+    /// False when no segment can meet the box: it misses the contour's box or
+    /// covers only empty cells. One lookup, for skipping whole runs.
+    bool mayTouchBox(double minX, double minY, double maxX, double maxY) const;
     /// True when the point lies strictly inside (points on the boundary may go
     /// either way; callers test contact first).
     bool containsPoint(double x, double y) const;
@@ -54,6 +57,8 @@ private:
     int mCols = 1, mRows = 1;
     double mCellW = 1, mCellH = 1;
     std::vector<uint32_t> mCellStart, mCellItems;
+    // Summed-area table of non-empty cells, (mRows + 1) x (mCols + 1).
+    std::vector<uint32_t> mOccupied;
     // Horizontal bands (the grid rows): band r lists each segment whose y
     // range meets it exactly once, for the crossing count.
     std::vector<uint32_t> mBandStart, mBandItems;
