@@ -81,7 +81,7 @@ std::string serialiseRing(const PieceRing& ring) {
 
 bool readRing(ByteReader& in, PieceRing& out, std::string& error) {
     out.clear();
-    const unsigned char* p;
+    const unsigned char* p = nullptr;
     uint32_t pieces;
     if (!readCount(in, kPieceMin, "piece", pieces, error))
         return false;
@@ -117,7 +117,10 @@ bool readRing(ByteReader& in, PieceRing& out, std::string& error) {
                     return false;
                 contour.segments.resize(segments);
                 for (auto& s : contour.segments) {
-                    in.take(SegmentNode::kSize, p); // the count check made room
+                    if (!in.take(SegmentNode::kSize, p)) {
+                        error = "the data ends inside a segment record";
+                        return false;
+                    }
                     s = SegmentNode::fromBytes(p);
                 }
             }

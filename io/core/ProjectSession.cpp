@@ -1,0 +1,45 @@
+// New, open and save of projects.
+#include "io/core/ProjectSession.h"
+
+#include "io/core/ProjectFile.h"
+#include "io/core/ProjectPath.h"
+
+namespace plaquet {
+
+ProjectSession::ProjectSession(std::string programTitle, std::string untitledText)
+    : mProgramTitle(std::move(programTitle)), mUntitledText(std::move(untitledText)),
+      mTitle(mProgramTitle) {}
+
+ProjectSession::Outcome ProjectSession::save(const Project& project,
+                                             const std::string& chosenPath) {
+    if (!canSave(project))
+        return {Status::NothingToDo, {}, {}};
+    std::string path = fixUpProjectExtension(chosenPath);
+    std::string reason =
+        writeProjectFile(path, project, isScrambledProjectPath(path, mProjectType));
+    if (!reason.empty())
+        return {Status::Failed, kSaveFailedMessage, reason};
+    mChanged = false;
+    mPath = path;
+    mTitle = mProgramTitle + " - " + path;
+    return {};
+}
+
+ProjectSession::Outcome ProjectSession::open(Project& project, const std::string& path) {
+    std::string reason = readProjectFile(path, isScrambledProjectPath(path, mProjectType), project);
+    if (!reason.empty())
+        return {Status::Failed, kOpenFailedMessage, reason};
+    mChanged = false;
+    mPath = path;
+    mTitle = mProgramTitle + " - " + path;
+    return {};
+}
+
+void ProjectSession::startNew(Project& project) {
+    project.reset();
+    mChanged = false;
+    mPath.clear();
+    mTitle = mProgramTitle + " - " + mUntitledText;
+}
+
+} // namespace plaquet
