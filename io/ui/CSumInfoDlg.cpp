@@ -1,0 +1,94 @@
+// Layout summary window: the list control and its column widths.
+#include "CSumInfoDlg.h"
+
+#include "DialogTexts.h"
+#include "platform/qt/TextIds.h"
+
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace plaquet {
+
+namespace {
+constexpr int kHeaderTexts[4] = {100024, 100025, 100026, 100027};
+}
+
+CSumInfoDlg::CSumInfoDlg(const Project& project, QWidget* parent)
+    : QDialog(parent), mEntries(buildSummary(project)) {
+    resize(640, 420);
+    mList = new QTableWidget(0, 4);
+    mList->setObjectName("1012");
+    mList->setShowGrid(true);
+    mList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    mList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    mList->verticalHeader()->hide();
+    mList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QFont bold = mList->font();
+    bold.setPixelSize(20);
+    bold.setWeight(QFont::DemiBold);
+    mList->setFont(bold);
+    QStringList headers;
+    for (int id : kHeaderTexts)
+        headers << languageText(id);
+    mList->setHorizontalHeaderLabels(headers);
+    for (int c = 0; c < 4; ++c)
+        mList->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // The entry formed last comes first.
+    for (const SummaryEntry& e : mEntries) {
+        mList->insertRow(0);
+        const auto row = summaryRow(e);
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(QString::fromStdString(row[c]));
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            mList->setItem(0, c, item);
+        }
+    }
+
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(mList);
+    mButtons = new QDialogButtonBox;
+    setTextId(mButtons->addButton(QString(), QDialogButtonBox::AcceptRole), 1);
+    setTextId(mButtons->addButton(QString(), QDialogButtonBox::RejectRole), 2);
+    box->addWidget(mButtons);
+    connect(mButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(mButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    mButtons->setVisible(mEntries.empty());
+    applyTexts(this, 154, languageText);
+    fitColumns();
+}
+
+void CSumInfoDlg::fitColumns() {
+    QFont measureFont(QStringLiteral("Microsoft Sans Serif"));
+    measureFont.setPointSizeF(13.5);
+    const QFontMetrics fm(measureFont);
+    std::array<std::string, 4> headers;
+    for (int c = 0; c < 4; ++c)
+        headers[c] = mList->horizontalHeaderItem(c)->text().toStdString();
+    const auto widths = summaryColumnWidths(
+        mEntries, headers,
+        [&](const std::string& s) { return fm.horizontalAdvance(QString::fromStdString(s)); },
+        mList->viewport()->width());
+    for (int c = 0; c < 4; ++c)
+        mList->setColumnWidth(c, widths[c]);
+}
+
+void CSumInfoDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fitColumns();  // the client width is known once the window is laid out
+}
+
+void CSumInfoDlg::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F5) {
+        close();
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+}  // namespace plaquet

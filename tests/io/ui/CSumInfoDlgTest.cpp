@@ -1,0 +1,62 @@
+// Layout summary window: rows newest first, the "/" column, buttons and F5.
+#include "io/ui/CSumInfoDlg.h"
+
+#include "platform/TextCodec.h"
+
+#include "../../WidgetFind.h"
+
+#include <QDialogButtonBox>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace plaquet;
+
+namespace {
+Project layout(std::vector<std::pair<int, int>> placements) {
+    Project p;
+    DrawingRecord d;
+    d.counts.push_back(PieceCount::withDefaults("A", "38"));
+    d.counts.push_back(PieceCount::withDefaults("vamp", "40"));
+    p.drawings.push_back(d);
+    for (auto [piece, foot] : placements) {
+        PlacedPiece placed;
+        placed.record.setPieceIndex(piece);
+        placed.record.setFoot(foot);
+        p.placed.add(placed);
+    }
+    return p;
+}
+
+QStringList row(QTableWidget* t, int r) {
+    QStringList out;
+    for (int c = 0; c < 4; ++c)
+        out << t->item(r, c)->text();
+    return out;
+}
+}  // namespace
+
+TEST(CSumInfoDlg, RowsNewestFirstWithSlashForPiecesWithoutFoot) {
+    Project p = layout({{0, 0}, {1, 1}, {1, 2}});
+    CSumInfoDlg dlg(p);
+    dlg.show();
+    auto* table = test::byControlId<QTableWidget>(&dlg, 1012);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(row(table, 0), (QStringList{"vamp#40", "1", "1", "2"}));
+    EXPECT_EQ(row(table, 1), (QStringList{"A38", "/", "/", "1"}));
+    EXPECT_FALSE(dlg.findChild<QDialogButtonBox*>()->isVisible());
+    // The three count columns share one width.
+    EXPECT_EQ(table->columnWidth(1), table->columnWidth(3));
+}
+
+TEST(CSumInfoDlg, EmptyLayoutShowsHeadersAndButtonsAndF5Closes) {
+    Project p = layout({});
+    CSumInfoDlg dlg(p);
+    dlg.show();
+    auto* table = test::byControlId<QTableWidget>(&dlg, 1012);
+    EXPECT_EQ(table->rowCount(), 0);
+    EXPECT_EQ(table->columnCount(), 4);
+    EXPECT_TRUE(dlg.findChild<QDialogButtonBox*>()->isVisible());
+    QTest::keyRelease(table, Qt::Key_F5);
+    EXPECT_FALSE(dlg.isVisible());
+}
