@@ -1,0 +1,188 @@
+// The headless layout engine behind the canvas and the projector window:
+// the piece that follows the mouse, placement with its slides, removal,
+// the rubber band with its fills, group commands and undo of removals. The
+// windows feed it input in canvas pixels and carry out its requests.
+#pragma once
+
+#include "model/Project.h"
+#include "model/RingOperations.h"
+#include "workspace/core/CanvasView.h"
+#include "workspace/core/FootStatus.h"
+#include "workspace/core/LayoutOptions.h"
+#include "workspace/core/PieceShape.h"
+#include "workspace/core/PlacedBoxIndex.h"
+#include "workspace/core/Slide.h"
+#include "workspace/core/WorkspaceRequests.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace plaquet {
+
+enum class CanvasMode { Idle = 0, Placing = 1, MovingGroup = 3 };
+
+enum class WorkspaceKey { Shift, Control, Space, Left, Right, Up, Down, A, Q, Z, Enter, Escape, F3, F5 };
+
+/// Context menu commands of the canvas.
+enum class CanvasCommand { Replace = 32772, Copy = 32774, Delete = 32776 };
+
+class LayoutWorkspace {
+public:
+    /// The project (drawings, current piece, placed layout) stays owned by
+    /// the caller; the view is read for every pixel conversion.
+    LayoutWorkspace(Project& project, const CanvasView& view, LayoutOptions options = {});
+
+    void setOptions(const LayoutOptions& options) { mOptions = options; }
+    const LayoutOptions& options() const { return mOptions; }
+    /// Seconds since 1970; replaceable so that tests control the clock.
+    void setClock(std::function<int64_t()> clock) { mClock = std::move(clock); }
+
+    // --- input ---------------------------------------------------------
+    /// Makes piece (drawing, piece) current with fresh hover copies (mirrored
+    /// when its foot mode is 2). False for indices out of range.
+    bool takePiece(int drawing, int piece);
+    void mouseMove(PointPx p, MouseSource source = MouseSource::Canvas);
+    void leftDown(PointPx p, MouseSource source = MouseSource::Canvas);
+    void leftUp(PointPx p, MouseSource source = MouseSource::Canvas);
+    void rightDown(PointPx p, MouseSource source = MouseSource::Canvas);
+    void rightUp(PointPx p, MouseSource source = MouseSource::Canvas);
+    void rightDoubleClick(PointPx p, MouseSource source = MouseSource::Canvas);
+    void middleDown(PointPx p);
+    void middleUp(PointPx p);
+    void wheel(int delta, PointPx p, MouseSource source = MouseSource::Canvas);
+    void keyDown(WorkspaceKey key);
+    void keyUp(WorkspaceKey key);
+    void command(CanvasCommand c);
+    /// The operator's answer to the clear-layout question.
+    void answerClearLayout(bool yes);
+
+    // --- direct operations (also reached through the input above) -------
+    void rotate(double radians);
+    void mirror(bool leftToRight);
+    /// Foot switch of the current piece in Placing, mirroring on success.
+    bool switchFoot();
+    void undo();
+    /// Empties the layout and the workspace state (new or opened project).
+    void clearAll();
+    /// The placed layout was replaced or changed outside the engine.
+    void layoutReplaced();
+
+    // --- state ---------------------------------------------------------
+    CanvasMode canvasMode() const { return mMode; }
+    int groupMoveKind() const { return mGroupMoveKind; }
+    int currentDrawing() const { return mProject.selection.drawing; }
+    int currentPiece() const { return mProject.selection.piece; }
+    bool hasCurrentPiece() const { return !mProject.selection.none(); }
+    const std::optional<PieceNode>& hoverWorking() const { return mHoverWorking; }
+    const std::optional<PieceNode>& hoverFull() const { return mHoverFull; }
+    const std::optional<PieceNode>& hoverMerged() const { return mHoverMerged; }
+    /// Placed-layout indices of the selected pieces, in ring order (empty
+    /// while new copies follow the mouse).
+    const std::vector<size_t>& selection() const { return mSelected; }
+    /// New copies following the mouse (groupMoveKind 1).
+    const std::vector<PlacedPiece>& movingCopies() const { return mCopies; }
+    size_t removalHistorySize() const { return mHistory.size(); }
+    bool rubberBandActive() const { return mRubberBand; }
+    bool modified() const { return mModified; }
+    void setModified(bool m) { mModified = m; }
+    int64_t lastChangeTime() const { return mLastChangeTime; }
+    MouseSource mouseSource() const { return mMouseSource; }
+    PointPx pressPoint() const { return mPress; }
+    PointPx currentPoint() const { return mCurrent; }
+    bool leftButtonDown() const { return mLeftDown; }
+    /// Requests gathered since the last take.
+    WorkspaceRequests takeRequests();
+
+    /// The overlap test of the placement decision: the piece (translated by
+    /// dx, dy) against every placed piece whose box meets its box.
+    bool overlapsLayout(const PieceNode& piece, double dx = 0, double dy = 0) const;
+
+private:
+    struct Candidate {
+        const PieceShape* shape;
+        Bounds box;
+    };
+
+    // Placement (LayoutWorkspace.cpp).
+    PieceCount* countOf(int drawing, int piece);
+    FootCounts footCounts(int drawing, int piece) const;
+    FootStatus currentStatus() const;
+    void buildHover();
+    void clearHover();
+    void setCurrentNone();
+    void mirrorHover(bool leftToRight);
+    void rotateHover(double radians);
+    void chooseNextPiece();
+    void placeCurrent();
+    std::optional<PointMm> decide(const Candidate& c, PointPx dragPx, bool click,
+                                  const std::vector<size_t>& excluded);
+    bool overlapsAt(const Candidate& c, double dx, double dy,
+                    const std::vector<size_t>& excluded) const;
+    void removeAt(PointPx p);
+    void clearLayoutAt(PointMm p);
+    double spacing() const;
+    double travelLimit() const;
+    PointMm toMm(PointPx p) const { return mView.toMm(p); }
+    void ensureIndex() const;
+    const PieceShape& shapeOf(size_t i) const;
+    void appendPlaced(PlacedPiece piece);
+    void erasePlaced(const std::vector<size_t>& indices);
+    void piecesMoved(const std::vector<size_t>& indices);
+    void addCompleted(int drawing, int piece, int foot, int delta);
+
+    // Selection and group commands (LayoutWorkspaceGroups.cpp).
+    std::vector<PlacedPiece*> selectedPieces();
+    Bounds selectionBox(bool full);
+    bool pointInSelectedBox(PointMm p) const;
+    void clearSelection();
+    void rubberBandRelease(PointPx press, PointPx release);
+    void selectInRect(double x0, double y0, double x1, double y1);
+    bool tryFill(PointMm press, PointMm release, double x0, double y0, double x1, double y1);
+    void replaceSelection();
+    void copySelection();
+    void deleteSelection();
+    void pickUpSelection(int kind);
+    void groupDrop(PointPx dragPx, bool click);
+    void cancelGroupMove();
+    void moveSelection(double dx, double dy);
+    void rotateSelection(double radians);
+    void mirrorSelection(bool leftToRight);
+
+    Project& mProject;
+    const CanvasView& mView;
+    LayoutOptions mOptions;
+    std::function<int64_t()> mClock;
+    WorkspaceRequests mReq;
+
+    CanvasMode mMode = CanvasMode::Idle;
+    int mGroupMoveKind = 0;
+    std::optional<PieceNode> mHoverWorking, mHoverFull, mHoverMerged;
+    int mLastDrawing = -1, mLastPiece = -1;
+    std::vector<size_t> mSelected;
+    std::vector<PlacedPiece> mCopies;
+    // Pieces being re-placed as they were when the move began, to put back
+    // exactly on cancel.
+    std::vector<PlacedPiece> mMoveOrigin;
+    std::deque<std::vector<PlacedPiece>> mHistory;
+    int64_t mLastChangeTime = 0;
+    bool mModified = false;
+
+    MouseSource mMouseSource = MouseSource::Canvas;
+    PointPx mPress, mCurrent, mLastDrag, mMiddlePress, mRelease;
+    bool mLeftDown = false, mMiddleDown = false, mRubberBand = false;
+    bool mShift = false, mCtrl = false;
+    PointMm mClearPoint;
+    bool mClearPending = false;
+
+    // Overlap caches of the placed layout, rebuilt when it changes.
+    mutable std::vector<std::shared_ptr<const PieceShape>> mShapes;
+    mutable PlacedBoxIndex mIndex;
+    mutable bool mIndexValid = false;
+    mutable size_t mIndexedSize = 0;
+};
+
+} // namespace plaquet
