@@ -10,7 +10,8 @@ namespace {
 TEST(Placement, ClicksAndFirstPieces) {
     struct Case {
         const char* name;
-        std::vector<std::pair<double, double>> existing; // centres of 100 x 50 pieces already placed
+        std::vector<std::pair<double, double>>
+            existing; // centres of 100 x 50 pieces already placed
         double fromX, fromY, toX, toY;
         bool placed;
         double centreX, centreY; // where the new piece's box centre lands
@@ -19,7 +20,15 @@ TEST(Placement, ClicksAndFirstPieces) {
         {"first piece by drag goes where dropped", {}, 100, 300, 300, 300, true, 300, 300},
         {"click on a free spot", {{300, 300}}, 600, 300, 600, 300, true, 600, 300},
         {"click on an occupied spot", {{300, 300}}, 320, 310, 320, 310, false, 0, 0},
-        {"press and release 6 px apart is a click", {{300, 300}}, 600, 300, 603, 303, true, 600, 300},
+        {"press and release 6 px apart is a click",
+         {{300, 300}},
+         600,
+         300,
+         603,
+         303,
+         true,
+         600,
+         300},
         {"click touching a neighbour edge to edge", {{300, 300}}, 400, 300, 400, 300, false, 0, 0},
     };
     for (const Case& c : cases) {

@@ -202,8 +202,8 @@ void LayoutWorkspace::chooseNextPiece() {
     int foundD = -1, foundP = -1;
     auto search = [&](int fromD, int fromP) {
         for (int d = fromD; d < static_cast<int>(drawings.size()); ++d) {
-            const int n = static_cast<int>(
-                std::min(drawings[d].counts.size(), drawings[d].pieces.size()));
+            const int n =
+                static_cast<int>(std::min(drawings[d].counts.size(), drawings[d].pieces.size()));
             for (int p = d == fromD ? fromP : 0; p < n; ++p)
                 if (acceptable(d, p)) {
                     foundD = d;
@@ -480,7 +480,8 @@ void LayoutWorkspace::mouseMove(PointPx p, MouseSource source) {
     if (mMiddleDown)
         return;
     if (mMode == CanvasMode::MovingGroup) {
-        moveSelection((p.x - mLastDrag.x) * mView.mmPerPixel, (p.y - mLastDrag.y) * mView.mmPerPixel);
+        moveSelection((p.x - mLastDrag.x) * mView.mmPerPixel,
+                      (p.y - mLastDrag.y) * mView.mmPerPixel);
         mLastDrag = p;
         mReq.redrawProjector = true;
         mReq.redrawCanvas = source == MouseSource::Canvas;
@@ -489,8 +490,7 @@ void LayoutWorkspace::mouseMove(PointPx p, MouseSource source) {
         clearSelection();
         mReq.redrawCanvas = mReq.redrawProjector = true;
     }
-    if (mLeftDown && mMode == CanvasMode::Idle && !hasCurrentPiece() &&
-        !mProject.drawings.empty())
+    if (mLeftDown && mMode == CanvasMode::Idle && !hasCurrentPiece() && !mProject.drawings.empty())
         mRubberBand = true;
 }
 

@@ -25,7 +25,22 @@ namespace plaquet {
 
 enum class CanvasMode { Idle = 0, Placing = 1, MovingGroup = 3 };
 
-enum class WorkspaceKey { Shift, Control, Space, Left, Right, Up, Down, A, Q, Z, Enter, Escape, F3, F5 };
+enum class WorkspaceKey {
+    Shift,
+    Control,
+    Space,
+    Left,
+    Right,
+    Up,
+    Down,
+    A,
+    Q,
+    Z,
+    Enter,
+    Escape,
+    F3,
+    F5
+};
 
 /// Context menu commands of the canvas.
 enum class CanvasCommand { Replace = 32772, Copy = 32774, Delete = 32776 };

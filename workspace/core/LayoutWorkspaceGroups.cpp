@@ -172,9 +172,12 @@ void LayoutWorkspace::rubberBandRelease(PointPx press, PointPx release) {
 void LayoutWorkspace::selectInRect(double x0, double y0, double x1, double y1) {
     std::vector<size_t> chosen;
     const auto& placed = mProject.placed;
+    // A band of no size reaches as far as the pen width around its point.
+    const double grow = (x1 > x0 || y1 > y0) ? 0.0 : kOutlinePenWidth;
     for (size_t i = 0; i < placed.size(); ++i) {
         const PlacementRecord& r = placed[i].record;
-        if (r.maxX() < x0 || r.minX() > x1 || r.maxY() < y0 || r.minY() > y1)
+        if (r.maxX() < x0 - grow || r.minX() > x1 + grow || r.maxY() < y0 - grow ||
+            r.minY() > y1 + grow)
             continue;
         const bool boxInside = r.minX() >= x0 && r.maxX() <= x1 && r.minY() >= y0 && r.maxY() <= y1;
         if (boxInside || outlineTouchesBand(placed[i].working, x0, y0, x1, y1))
@@ -197,8 +200,8 @@ bool LayoutWorkspace::tryFill(PointMm press, PointMm release, double x0, double 
     const double dir = horizontal ? (release.x > press.x ? 1 : -1) : (release.y > press.y ? 1 : -1);
     const double extent = horizontal ? box.maxX - box.minX : box.maxY - box.minY;
     const double target = horizontal ? release.x : release.y;
-    const double farEdge = horizontal ? (dir > 0 ? box.maxX : box.minX)
-                                      : (dir > 0 ? box.maxY : box.minY);
+    const double farEdge =
+        horizontal ? (dir > 0 ? box.maxX : box.minX) : (dir > 0 ? box.maxY : box.minY);
     const double available = dir * (target - farEdge);
     if (!(extent > 0) || available < extent)
         return false;
@@ -232,7 +235,8 @@ bool LayoutWorkspace::tryFill(PointMm press, PointMm release, double x0, double 
         return shape.overlaps(shape, sx + dx, sy + dy);
     };
     const SlideStep toward = horizontal ? SlideStep{-dir, 0} : SlideStep{0, -dir};
-    const SlideResult slid = slideToContact(againstSource, toward, mOptions.layoutDis, travelLimit());
+    const SlideResult slid =
+        slideToContact(againstSource, toward, mOptions.layoutDis, travelLimit());
     if (slid.limitReached)
         return fail();
     const double pitch = horizontal ? sx + slid.dx : sy + slid.dy;
@@ -243,7 +247,8 @@ bool LayoutWorkspace::tryFill(PointMm press, PointMm release, double x0, double 
     if (single) {
         n = static_cast<long>(std::min<int64_t>(n, remaining));
         // Extend while the last copy stops short of the release point.
-        while (n < kMaxFillCopies && dir * (target - (farEdge + n * pitch)) > 0 && n + 1 <= remaining)
+        while (n < kMaxFillCopies && dir * (target - (farEdge + n * pitch)) > 0 &&
+               n + 1 <= remaining)
             ++n;
     } else {
         KindCounts kinds;

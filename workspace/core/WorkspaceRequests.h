@@ -24,8 +24,8 @@ struct WorkspaceRequests {
     /// Ask 100036 / 100035 (Yes/No, No default) and call answerClearLayout.
     bool askClearLayout = false;
     MouseSource askClearLayoutOwner = MouseSource::Canvas;
-    bool fitView = false;            ///< fit the working area to the window
-    bool zoom = false;               ///< zoom at zoomAt with zoomDelta
+    bool fitView = false; ///< fit the working area to the window
+    bool zoom = false;    ///< zoom at zoomAt with zoomDelta
     PointPx zoomAt;
     int zoomDelta = 0;
     bool selectAllInLibrary = false; ///< Ctrl+A
