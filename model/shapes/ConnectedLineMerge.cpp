@@ -11,13 +11,16 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
-#include <unordered_map>
 
 namespace plaquet {
 
 namespace {
 
 constexpr double kSamePoint = 0.001;
+
+bool withinTolerance(PointF a, PointF b, double d) {
+    return std::fabs(double(a.x) - b.x) <= d && std::fabs(double(a.y) - b.y) <= d;
+}
 
 bool samePoint(PointF a, PointF b) {
     return std::fabs(double(a.x) - b.x) < kSamePoint && std::fabs(double(a.y) - b.y) < kSamePoint;
@@ -121,69 +124,93 @@ struct Item {
     bool alive = false; // still in the working list
 };
 
-// End points of the remaining shapes in square cells of a few tolerances.
+// End points of the shapes in square cells of a few tolerances, built once:
+// ids sorted by cell and an open-addressing table from cell to its range.
+// Shapes that leave the working list stay in it and are skipped by the
+// caller, so a query costs a few probes whatever the drawing's size.
 class EndPointGrid {
 public:
-    explicit EndPointGrid(double d) : m_d(d), m_cell(std::max(4 * d, 0.5)) {}
+    explicit EndPointGrid(double d) : m_d(d), m_cell(std::max(8 * d, 2.0)) {}
 
-    void insert(int id, PointF p) {
-        if (auto key = cellOf(p.x, p.y))
-            m_cells[*key].push_back(id);
+    void add(int id, PointF p, uint32_t color) {
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            m_entries.push_back({pack(cellIndex(p.x), cellIndex(p.y)), p, color, id});
     }
-    void erase(int id, PointF p) {
-        auto key = cellOf(p.x, p.y);
-        if (!key)
-            return;
-        auto it = m_cells.find(*key);
-        if (it == m_cells.end())
-            return;
-        auto& v = it->second;
-        auto pos = std::find(v.begin(), v.end(), id);
-        if (pos != v.end()) {
-            *pos = v.back();
-            v.pop_back();
+    void build() {
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        size_t cap = 16;
+        while (cap < 2 * m_entries.size())
+            cap *= 2;
+        m_slots.assign(cap, Slot{});
+        m_mask = cap - 1;
+        for (size_t i = 0; i < m_entries.size();) {
+            size_t j = i;
+            while (j < m_entries.size() && m_entries[j].key == m_entries[i].key)
+                ++j;
+            size_t h = hash(m_entries[i].key) & m_mask;
+            while (m_slots[h].end != 0)
+                h = (h + 1) & m_mask;
+            m_slots[h] = {m_entries[i].key, static_cast<uint32_t>(i), static_cast<uint32_t>(j)};
+            i = j;
         }
     }
-    // Adds every id with an end point in a cell within d of p.
-    template <typename F> void near(PointF p, F&& visit) const {
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+    // Visits every id of the colour with an end point within d of p on both
+    // axes (an id may come twice). The points are kept here so that most
+    // cells are rejected without touching the shapes.
+    template <typename F> void near(PointF p, uint32_t color, F&& visit) const {
+        if (m_slots.empty() || !std::isfinite(p.x) || !std::isfinite(p.y))
             return;
         const int64_t x0 = cellIndex(p.x - m_d), x1 = cellIndex(p.x + m_d);
         const int64_t y0 = cellIndex(p.y - m_d), y1 = cellIndex(p.y + m_d);
         for (int64_t cx = x0; cx <= x1; ++cx)
             for (int64_t cy = y0; cy <= y1; ++cy) {
-                auto it = m_cells.find(pack(cx, cy));
-                if (it != m_cells.end())
-                    for (int id : it->second)
-                        visit(id);
+                const uint64_t key = pack(cx, cy);
+                for (size_t h = hash(key) & m_mask; m_slots[h].end != 0; h = (h + 1) & m_mask)
+                    if (m_slots[h].key == key) {
+                        for (uint32_t k = m_slots[h].begin; k < m_slots[h].end; ++k) {
+                            const Entry& e = m_entries[k];
+                            if (e.color == color && withinTolerance(e.point, p, m_d))
+                                visit(e.id);
+                        }
+                        break;
+                    }
             }
     }
 
 private:
+    struct Entry {
+        uint64_t key;
+        PointF point;
+        uint32_t color;
+        int id;
+    };
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t begin = 0;
+        uint32_t end = 0; // 0: empty slot
+    };
+
     int64_t cellIndex(double v) const {
-        const double c = std::floor(v / m_cell);
-        return static_cast<int64_t>(std::clamp(c, -2e9, 2e9));
+        return static_cast<int64_t>(std::clamp(std::floor(v / m_cell), -2e9, 2e9));
     }
     static uint64_t pack(int64_t cx, int64_t cy) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
     }
-    std::optional<uint64_t> cellOf(float x, float y) const {
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return std::nullopt;
-        return pack(cellIndex(x), cellIndex(y));
+    static size_t hash(uint64_t k) {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdULL;
+        k ^= k >> 33;
+        k *= 0xc4ceb9fe1a85ec53ULL;
+        k ^= k >> 33;
+        return static_cast<size_t>(k);
     }
-    struct Hash {
-        size_t operator()(uint64_t k) const {
-            k ^= k >> 33;
-            k *= 0xff51afd7ed558ccdULL;
-            k ^= k >> 33;
-            return static_cast<size_t>(k);
-        }
-    };
 
     double m_d;
     double m_cell;
-    std::unordered_map<uint64_t, std::vector<int>, Hash> m_cells;
+    std::vector<Entry> m_entries;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
 };
 
 struct Filed {
@@ -203,14 +230,9 @@ public:
             sorted.Add(shapes[i].get());
         }
         sorted.Sort(CShapeExQuickSortArray::kByTop);
-        std::unordered_map<CShape*, std::unique_ptr<CShape>> owner;
-        for (auto& s : shapes)
-            owner.emplace(s.get(), std::move(s));
-        for (CShape* s : sorted.items()) {
-            Item item;
-            item.shape = std::move(owner[s]);
-            m_items.push_back(std::move(item));
-        }
+        m_items.resize(shapes.size());
+        for (size_t i = 0; i < shapes.size(); ++i)
+            m_items[i].shape = std::move(shapes[sorted.GetAt(i)->sequence]);
     }
 
     std::vector<std::unique_ptr<CShape>> run() {
@@ -228,8 +250,13 @@ public:
             }
             it.bounds = it.shape->GetBounds();
             it.alive = true;
-            index(static_cast<int>(id), true);
+            if (m_search == MergeSearch::Indexed) {
+                const uint32_t key = it.shape->colorKey;
+                m_grid.add(static_cast<int>(id), firstOf(static_cast<int>(id)), key);
+                m_grid.add(static_cast<int>(id), lastOf(static_cast<int>(id)), key);
+            }
         }
+        m_grid.build();
         for (size_t id = 0; id < m_items.size(); ++id)
             if (m_items[id].alive)
                 grow(static_cast<int>(id));
@@ -238,38 +265,24 @@ public:
         for (auto& s : m_result)
             order.Add(s.get());
         order.Sort(CShapeExQuickSortArray::kBySequence);
-        std::unordered_map<CShape*, std::unique_ptr<CShape>> owner;
+        // Every result carries the distinct sequence of its first shape.
+        std::vector<std::unique_ptr<CShape>> bySequence(m_items.size());
         for (auto& s : m_result)
-            owner.emplace(s.get(), std::move(s));
+            bySequence[s->sequence] = std::move(s);
         std::vector<std::unique_ptr<CShape>> out;
         for (CShape* s : order.items())
-            out.push_back(std::move(owner[s]));
+            out.push_back(std::move(bySequence[s->sequence]));
         return out;
     }
 
 private:
-    bool near(PointF a, PointF b) const {
-        return std::fabs(double(a.x) - b.x) <= m_d && std::fabs(double(a.y) - b.y) <= m_d;
-    }
+    bool near(PointF a, PointF b) const { return withinTolerance(a, b, m_d); }
     PointF firstOf(int id) const { return m_items[id].shape->path().point(0); }
     PointF lastOf(int id) const {
         const ShapePath& p = m_items[id].shape->path();
         return p.point(p.size() - 1);
     }
-    void index(int id, bool add) {
-        if (m_search != MergeSearch::Indexed)
-            return;
-        for (PointF p : {firstOf(id), lastOf(id)}) {
-            if (add)
-                m_grid.insert(id, p);
-            else
-                m_grid.erase(id, p);
-        }
-    }
-    void retire(int id) {
-        index(id, false);
-        m_items[id].alive = false;
-    }
+    void retire(int id) { m_items[id].alive = false; }
 
     // The remaining shapes that may touch the current one, in list order.
     void gather(int current, const RectF& bounds, PointF f0, PointF l0, bool startOn, bool endOn) {
@@ -281,9 +294,9 @@ private:
         };
         if (m_search == MergeSearch::Indexed) {
             if (startOn)
-                m_grid.near(f0, take);
+                m_grid.near(f0, key, take);
             if (endOn)
-                m_grid.near(l0, take);
+                m_grid.near(l0, key, take);
             std::sort(m_found.begin(), m_found.end());
             m_found.erase(std::unique(m_found.begin(), m_found.end()), m_found.end());
             return;
