@@ -5,6 +5,7 @@
 #include "model/shapes/ConnectedLineMerge.h"
 
 #include "model/shapes/CShapeExQuickSortArray.h"
+#include "model/shapes/ShapeContour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -479,6 +480,38 @@ mergeConnectedShapes(std::vector<std::unique_ptr<CShape>> shapes, double toleran
         d = 0;
     std::erase_if(shapes, [](const auto& s) { return !s || s->path().empty(); });
     return Merger(std::move(shapes), d, search).run();
+}
+
+std::vector<LayerNode> mergeConnectedLines(const std::vector<LayerNode>& layers, double tolerance,
+                                           MergeSearch search) {
+    std::vector<std::unique_ptr<CShape>> shapes;
+    for (const LayerNode& layer : layers)
+        for (const ContourNode& contour : layer.contours)
+            if (auto shape = shapeFromContour(layer.color(), contour.segments)) {
+                shape->marked = contour.mark() == 1.0;
+                shapes.push_back(std::move(shape));
+            }
+    std::vector<LayerNode> out;
+    for (const auto& shape : mergeConnectedShapes(std::move(shapes), tolerance, search)) {
+        const uint32_t color = shape->GetColor();
+        auto layer = std::find_if(out.begin(), out.end(),
+                                  [&](const LayerNode& l) { return l.color() == color; });
+        if (layer == out.end()) {
+            // A new colour opens a layer after the largest ordinal so far.
+            uint16_t ordinal = 0;
+            for (const LayerNode& l : out)
+                ordinal = std::max<uint16_t>(ordinal, static_cast<uint16_t>(l.ordinal() + 1));
+            LayerNode fresh;
+            fresh.setOrdinal(ordinal);
+            fresh.setColor(color);
+            out.push_back(std::move(fresh));
+            layer = out.end() - 1;
+        }
+        layer->contours.push_back(contourFromShape(*shape));
+    }
+    if (!out.empty() && !layers.empty())
+        out.front().text = layers.front().text;
+    return out;
 }
 
 } // namespace plaquet

@@ -2,6 +2,7 @@
 // tolerance into single shapes ("合并相连线").
 #pragma once
 
+#include "model/OutlineRecords.h"
 #include "model/shapes/CShape.h"
 
 #include <memory>
@@ -22,5 +23,13 @@ enum class MergeSearch { Indexed, AllPairs };
 std::vector<std::unique_ptr<CShape>>
 mergeConnectedShapes(std::vector<std::unique_ptr<CShape>> shapes, double tolerance,
                      MergeSearch search = MergeSearch::Indexed);
+
+/// Merges the contours of a piece's layers: every contour becomes a shape
+/// coloured by its layer, the shapes are merged, and the results are grouped
+/// into new layers by colour in order of first appearance, with ordinals 0,
+/// 1, 2, ... The first layer's text moves to the new first layer. Empty when
+/// nothing remains.
+std::vector<LayerNode> mergeConnectedLines(const std::vector<LayerNode>& layers, double tolerance,
+                                           MergeSearch search = MergeSearch::Indexed);
 
 } // namespace plaquet
