@@ -1,0 +1,103 @@
+// Piece properties panel: the pointer rule, live edits, spins and the lock
+// on completed counts.
+#include "app/core/CIni.h"
+#include "workspace/ui/CPartPropertyDlg.h"
+
+#include "../../WidgetFind.h"
+#include "../../platform/TempDir.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace plaquet;
+using test::byControlId;
+using test::byTextId;
+
+namespace {
+struct PanelFixture : ::testing::Test {
+    test::TempDir dir;
+    std::string path = dir.file("layout_cfg.ini");
+    Project project;
+    Settings settings;
+    std::unique_ptr<CPartPropertyDlg> panel;
+
+    void SetUp() override {
+        DrawingRecord d;
+        for (const char* name : {"vamp", "tab", "heel"})
+            d.counts.push_back(PieceCount::withDefaults(name, "40"));
+        project.drawings.push_back(d);
+        project.selection = {0, 0};
+        panel = std::make_unique<CPartPropertyDlg>(project, settings, path);
+        panel->resize(320, 400);
+        panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    }
+    QLineEdit* edit(int id) { return byControlId<QLineEdit>(panel.get(), id); }
+    // Moves the pointer from outside the panel onto it.
+    void pointerOver() {
+        QTest::mouseMove(panel.get(), QPoint(-20, -20));
+        QTest::mouseMove(panel.get(), QPoint(5, 5));
+    }
+    PieceCount& count(int p) { return project.drawings[0].counts[p]; }
+};
+}  // namespace
+
+TEST_F(PanelFixture, TypingCountsOnlyAfterThePointerWasOverThePanel) {
+    QSignalSpy redraw(panel.get(), &CPartPropertyDlg::piecesChanged);
+    panel->Refresh({});
+    EXPECT_EQ(edit(1002)->text(), "vamp");
+    edit(1003)->setText("12");
+    EXPECT_EQ(count(0).leftPlanned(), 10);
+
+    panel->Refresh({});
+    pointerOver();
+    EXPECT_TRUE(panel->editor().touched());
+    edit(1003)->setText("12");
+    EXPECT_EQ(edit(1005)->text(), "12");
+    EXPECT_EQ(count(0).leftPlanned(), 12);
+    EXPECT_EQ(count(0).rightPlanned(), 12);
+    EXPECT_EQ(edit(1112)->text(), "12");
+    EXPECT_GE(redraw.count(), 1);
+}
+
+TEST_F(PanelFixture, SpinsAndTheCompletedLock) {
+    count(0).setLeftPlanned(0);
+    panel->Refresh({});
+    pointerOver();
+    auto* down = panel->findChild<QToolButton*>("1108down");
+    auto* up = panel->findChild<QToolButton*>("1108up");
+    down->click();
+    EXPECT_EQ(edit(1003)->text(), "0");
+    up->click();
+    EXPECT_EQ(count(0).leftPlanned(), 1);
+
+    EXPECT_TRUE(edit(1004)->isReadOnly());
+    EXPECT_FALSE(panel->findChild<QToolButton*>("1109up")->isEnabled());
+    byTextId<QPushButton>(panel.get(), 1114)->click();
+    EXPECT_FALSE(edit(1004)->isReadOnly());
+    panel->findChild<QToolButton*>("1109up")->click();
+    EXPECT_EQ(count(0).leftCompleted(), 1);
+}
+
+TEST_F(PanelFixture, MultiSelectionEditsAllThreeAndSameCountIsStored) {
+    panel->Refresh({{0, 0}, {0, 1}, {0, 2}});
+    EXPECT_EQ(edit(1002)->text(), "Select 3");
+    EXPECT_EQ(edit(1112)->text(), "");
+    pointerOver();
+    byTextId<QPushButton>(panel.get(), 1114)->click();
+    edit(1006)->setText("5");
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(count(p).rightCompleted(), 5);
+
+    byTextId<QCheckBox>(panel.get(), 1132)->click();
+    EXPECT_EQ(settings.same_cnt, 0);
+    EXPECT_EQ(CIni(path).ReadString("layout_set", "same_cnt"), "0");
+    edit(1003)->setText("7");
+    EXPECT_EQ(count(2).leftPlanned(), 7);
+    EXPECT_EQ(count(2).rightPlanned(), 10);
+}
