@@ -1,0 +1,108 @@
+// The piece library panel: one row of cells per drawing with thumbnails,
+// labels, counts and foot markers. Picks the current piece, switches its
+// foot, keeps the multi-selection and offers the piece commands.
+#pragma once
+
+#include "workspace/core/DoubleClickRule.h"
+#include "workspace/core/LibraryLayout.h"
+#include "workspace/core/VisibilityTable.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QMenu;
+
+namespace plaquet {
+
+struct Project;
+class CITSViewDlg;
+
+class CGraphicLibDlg : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    /// Context menu commands.
+    enum Command {
+        kEditShape = 32780,
+        kProperties = 32782,
+        kDisplaySettings = 32784,
+        kDeletePiece = 32786,
+        kDeleteDrawing = 32788,
+        kMergeLines = 32790,
+    };
+    static constexpr int kMessageRefused = 100014;
+
+    explicit CGraphicLibDlg(QWidget* parent = nullptr);
+
+    void setProject(Project* project);
+    /// The canvas that shows the current piece (not owned).
+    void setCanvas(CITSViewDlg* canvas) { mCanvas = canvas; }
+
+    /// Rebuilds the visibility table and the scroll ranges and repaints.
+    void refresh();
+    /// Ctrl+A: every visible piece of the current drawing.
+    void selectAll();
+    /// Forgets the hovered cell (the pointer left for the main window's own area).
+    void clearHover();
+
+    using Pair = std::pair<int, int>; ///< (drawing, piece)
+    const std::vector<Pair>& multiSelection() const { return mMulti; }
+    const LibraryLayout& layout() const { return mLayout; }
+    const VisibilityTable& visibility() const { return mVisible; }
+    CellHit hoveredCell() const { return mHover; }
+    QMenu* contextMenu() const { return mMenu; }
+    /// Runs a context menu command on the current piece.
+    void runCommand(int id);
+    /// The clock of the double-click rule, in ms (tests replace it).
+    void setClock(std::function<int64_t()> clock) { mClock = std::move(clock); }
+
+signals:
+    /// The current piece changed (or is none now).
+    void currentPieceChanged();
+    /// Pieces or counts were changed (the project is modified).
+    void modified();
+    /// Double click on the current piece: the quantity dialog's turn.
+    void quantityDialogRequested();
+    /// A message box by language text id.
+    void messageRequested(int textId);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void syncScrollBars();
+    void normalizeSelection();
+    void leftClick(QPoint at, bool ctrl);
+    void rightClick(QPoint at);
+    /// Makes the piece of `cell` current and sets its foot by the click zone.
+    void takeCell(CellHit cell, QPoint at);
+    void noCurrentPiece();
+    void afterDeletion();
+    QString labelOf(int drawing, int piece) const;
+    bool isCurrent(int drawing, int piece) const;
+
+    Project* mProject = nullptr;
+    CITSViewDlg* mCanvas = nullptr;
+    LibraryLayout mLayout;
+    VisibilityTable mVisible;
+    CellHit mHover;
+    QPoint mPressPoint{-1, -1};
+    DoubleClickRule mDoubleClick;
+    std::vector<Pair> mMulti;
+    QMenu* mMenu = nullptr;
+    bool mMenuTextsSet = false;
+    bool mSyncing = false;
+    QElapsedTimer mElapsed;
+    std::function<int64_t()> mClock;
+};
+
+} // namespace plaquet

@@ -1,0 +1,118 @@
+// The layout canvas: the working area under the camera photograph, the grid,
+// the placed pieces and the piece that follows the mouse. It converts input
+// to millimetres and draws; decisions about pieces are made elsewhere.
+#pragma once
+
+#include "model/OutlineRecords.h"
+#include "workspace/core/CanvasView.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QMenu;
+class QTimer;
+
+namespace plaquet {
+
+struct Project;
+
+class CITSViewDlg : public QWidget {
+    Q_OBJECT
+public:
+    /// What the repaint timer invalidates.
+    enum RedrawTarget { kRedrawNone = 0, kRedrawCanvas = 1, kRedrawProjector = 2, kRedrawBoth = 3 };
+    static constexpr int kRepaintMs = 33;
+
+    explicit CITSViewDlg(QWidget* parent = nullptr);
+    ~CITSViewDlg() override;
+
+    /// The project whose drawings and placed pieces are shown (not owned).
+    void setProject(Project* project);
+    Project* project() const { return mProject; }
+
+    CanvasView& view() { return mView; }
+    const CanvasView& view() const { return mView; }
+    double machineWidthMm() const;
+    double machineHeightMm() const;
+
+    /// The background photograph: a BMP file and the millimetre rectangle it
+    /// covers. A missing file is ignored; the file is read at the next paint.
+    void SetPhoto(const QString& path, double xMm, double yMm, double widthMm, double heightMm);
+    int photoState() const { return mPhotoState; }
+
+    /// The next paint fits the working area to the window.
+    void requestFit();
+    /// 0 reuse the static layer, 1 rebuild it, -1 rebuild and recreate it.
+    void setLayerDirty(int dirty);
+    int layerDirty() const { return mLayerDirty; }
+    /// Marks the static layer dirty and repaints (and asks the library too).
+    void redrawAll();
+
+    /// Shown once over the canvas at the next paint, then cleared.
+    void setOverlayMessage(const QString& text);
+    QString overlayMessage() const { return mOverlay; }
+
+    /// Rebuilds the piece that follows the mouse from the current selection.
+    void rebuildHover();
+    bool hasHover() const { return mHover.has_value(); }
+    /// Forgets the current piece, the placed layout and the photograph.
+    void clearAll();
+
+    RedrawTarget redrawTarget() const { return mRedrawTarget; }
+    /// Counts paints (the repaint policy is tested on it).
+    int paintCount() const { return mPaintCount; }
+    QMenu* contextMenu() const { return mMenu; }
+    /// Runs one tick of the repaint timer (the timer calls it every 33 ms).
+    void repaintTick();
+
+signals:
+    /// Counts or the library's current piece changed.
+    void libraryRedrawRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void loadPhotoIfPending();
+    void rebuildStaticLayer(const QSize& size, qreal dpr);
+    void drawStaticLayer(QPainter& painter);
+    void drawDynamic(QPainter& painter);
+    QString hoverText() const;
+
+    Project* mProject = nullptr;
+    CanvasView mView;
+
+    QString mPhotoPath;
+    double mPhotoX = 0, mPhotoY = 0, mPhotoWidth = 0, mPhotoHeight = 0;
+    int mPhotoState = 0;
+    QImage mPhoto;
+
+    QImage mCache;
+    QSize mCacheSize;
+    int mLayerDirty = -1;
+
+    QString mOverlay;
+    std::optional<PieceNode> mHover; ///< box minimum at (0, 0)
+    double mHoverWidthMm = 0, mHoverHeightMm = 0;
+
+    QTimer* mTimer = nullptr;
+    RedrawTarget mRedrawTarget = kRedrawNone;
+    QPoint mMouse;           ///< last mouse position, client pixels
+    QPoint mMouseAtLastTick; ///< where the timer saw it last
+    bool mMouseMoved = false;
+    bool mMouseOver = false;
+    bool mLeftDown = false;
+    QPoint mPressPoint;
+    int mPaintCount = 0;
+    QMenu* mMenu = nullptr;
+};
+
+} // namespace plaquet
