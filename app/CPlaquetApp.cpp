@@ -27,4 +27,4 @@ int CPlaquetApp::Run() {
     return 0;
 }
 
-}  // namespace plaquet
+} // namespace plaquet

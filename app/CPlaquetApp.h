@@ -10,4 +10,4 @@ public:
     int Run();
 };
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -1,17 +1,86 @@
-// Main window: title and key handling; the panels join it as they are built.
+// Main window: panel layout, toolbar commands (posted as numbered events),
+// the project commands through the project session, keys and closing.
 #include "CPlaquetDlg.h"
 
+#include "CBlockInfo.h"
+#include "CLoadingDlg.h"
 #include "app/core/AppState.h"
+#include "app/core/FileFilter.h"
+#include "io/core/ProjectPath.h"
+#include "platform/qt/PostedMessage.h"
+#include "platform/qt/TextIds.h"
+#include "workspace/ui/CGraphicLibDlg.h"
+#include "workspace/ui/CITSViewDlg.h"
 
+#include <QCloseEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QPushButton>
 
 namespace plaquet {
 
-CPlaquetDlg::CPlaquetDlg(QWidget* parent) : QDialog(parent) {
+namespace {
+
+constexpr int kMargin = 5;
+constexpr int kTextNotice = 100035;
+constexpr int kTextQuitQuestion = 100040;
+constexpr int kTextSaveOnQuit = 100041;
+constexpr int kTextSaveFirst = 100037;
+constexpr int kTextSaveFirstCaption = 100038;
+constexpr int kTextUntitled = 100052;
+constexpr int kTextShowProjection = 100028;
+constexpr int kTextHideProjection = 100029;
+
+} // namespace
+
+CPlaquetDlg::CPlaquetDlg(QWidget* parent)
+    : QDialog(parent), mSession(kProgramTitle, appState().text(kTextUntitled)) {
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setMouseTracking(true);
     SetTitleSuffix({});
+    mSession.setProjectType(appState().settings.type);
+
+    mLoading = new CLoadingDlg(this);
+    mLoading->hide();
+
+    mLibrary = new CGraphicLibDlg(this);
+    mToolbar = new CBlockInfo(this);
+    mCanvas = new CITSViewDlg(this);
+    mLibrary->setProject(&mProject);
+    mLibrary->setCanvas(mCanvas);
+    mCanvas->setProject(&mProject);
+    applyTexts(mToolbar, 0, [this](int id) { return text(id); });
+
+    connect(mCanvas, &CITSViewDlg::libraryRedrawRequested, mLibrary,
+            [this] { mLibrary->viewport()->update(); });
+    connect(mLibrary, &CGraphicLibDlg::modified, this, &CPlaquetDlg::markChanged);
+    connect(mLibrary, &CGraphicLibDlg::messageRequested, this,
+            [this](int id) { inform(text(id)); });
+    mToolbar->setKeyHandler([this](int key, Qt::KeyboardModifiers mods, bool down) {
+        handleLayoutKey(key, mods, down);
+        return true;
+    });
+
+    // Commands whose features are not in this build yet stay disabled
+    // rather than pretend to work.
+    for (int id : {CBlockInfo::kImport, CBlockInfo::kExport, CBlockInfo::kExportCut,
+                   CBlockInfo::kSettings, CBlockInfo::kPhotograph})
+        mToolbar->button(id)->setEnabled(false);
+    updateProjectionButton();
+
     resize(1280, 800);
     setWindowState(Qt::WindowMaximized);
+    mToolbar->setFocus();
+}
+
+CPlaquetDlg::~CPlaquetDlg() {
+    AppState& state = appState();
+    if (!state.programFolder.empty()) // no settings file without a program folder
+        state.settings.saveExitGroup(state.settingsPath());
+}
+
+QString CPlaquetDlg::text(int id) const {
+    return QString::fromStdString(appState().text(id));
 }
 
 void CPlaquetDlg::SetTitleSuffix(const QString& suffix) {
@@ -21,17 +90,211 @@ void CPlaquetDlg::SetTitleSuffix(const QString& suffix) {
     setWindowTitle(title);
 }
 
-void CPlaquetDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter and Escape never close the main window.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        event->accept();
-        return;
+void CPlaquetDlg::layoutPanels(int W, int H) {
+    if (!mToolbarEnlarged) {
+        // Once: half as large again, growing to the left and downwards.
+        mToolbar->resize(CBlockInfo::kTemplateWidth * 3 / 2, CBlockInfo::kTemplateHeight * 3 / 2);
+        mToolbarEnlarged = true;
+    }
+    int toolbarX = W - mToolbar->width();
+    mToolbar->move(toolbarX, kMargin);
+    mLibrary->setGeometry(kMargin, kMargin, std::max(toolbarX - 15, 1), mToolbar->height());
+    int propertiesWidth = mProperties ? mProperties->width() : 0;
+    int canvasY = mLibrary->geometry().bottom() + 1 + 10;
+    int canvasW = std::max(W - propertiesWidth - 10, 1);
+    int canvasH = std::max(H - kMargin - canvasY, 1);
+    mCanvas->setGeometry(kMargin, canvasY, canvasW, canvasH);
+    if (mProperties)
+        mProperties->setGeometry(kMargin + canvasW, canvasY, propertiesWidth, canvasH);
+    mCanvas->setLayerDirty(1);
+    mCanvas->update();
+}
+
+void CPlaquetDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    layoutPanels(width(), height());
+}
+
+void CPlaquetDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        updateProjectionButton();
+}
+
+void CPlaquetDlg::updateProjectionButton() {
+    QPushButton* b = mToolbar->button(CBlockInfo::kProjection);
+    bool available = appState().machine.projectionAvailable;
+    b->setText(text(available && mCanvas->isVisible() ? kTextHideProjection : kTextShowProjection));
+    b->setEnabled(available);
+}
+
+void CPlaquetDlg::markChanged() {
+    mSession.markChanged();
+}
+
+bool CPlaquetDlg::event(QEvent* event) {
+    switch (static_cast<int>(event->type())) {
+    case msg::kNewProject:
+        newProject();
+        return true;
+    case msg::kOpenProject:
+        openProject();
+        return true;
+    case msg::kSaveProject:
+        saveProject();
+        return true;
+    case msg::kImport: // the import pipeline joins later
+    case msg::kExport: // so does the export to the cutting program
+    case msg::kImportPhase2:
+    case msg::kKeyF3:
+    case msg::kLayoutSummary: // and the layout summary
+    case msg::kAddRectangle:  // and the add-rectangle dialog
+        return true;
     default:
-        QDialog::keyPressEvent(event);
+        return QDialog::event(event);
     }
 }
 
-}  // namespace plaquet
+QMessageBox::StandardButton CPlaquetDlg::ask(int captionId, int textId,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton) {
+    if (mAsker)
+        return mAsker(text(captionId), text(textId), buttons, defaultButton);
+    QMessageBox box(QMessageBox::Question, text(captionId), text(textId), buttons, this);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+void CPlaquetDlg::inform(const QString& message) {
+    if (mAsker) {
+        mAsker(QString::fromUtf8(kProgramTitle), message, QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    QMessageBox::information(this, QString::fromUtf8(kProgramTitle), message);
+}
+
+bool CPlaquetDlg::askToSaveFirst() {
+    if (!mSession.shouldAskToSave())
+        return true;
+    if (ask(kTextSaveFirstCaption, kTextSaveFirst, QMessageBox::Yes | QMessageBox::No,
+            QMessageBox::No) == QMessageBox::Yes)
+        saveProject();
+    return true;
+}
+
+void CPlaquetDlg::afterProjectReplaced() {
+    mLibrary->refresh();
+    mCanvas->rebuildHover();
+    mCanvas->redrawAll();
+    setWindowTitle(QString::fromStdString(mSession.windowTitle()));
+}
+
+void CPlaquetDlg::newProject() {
+    askToSaveFirst();
+    mCanvas->clearAll();
+    mSession.startNew(mProject);
+    afterProjectReplaced();
+}
+
+void CPlaquetDlg::openProject() {
+    askToSaveFirst();
+    QString filter =
+        QString::fromStdString(qtFileFilter(projectOpenFilter(mSession.projectType())));
+    QString path = mFilePicker ? mFilePicker(false, filter)
+                               : QFileDialog::getOpenFileName(this, {}, {}, filter);
+    if (path.isEmpty())
+        return;
+    mLoading->showCentred();
+    ProjectSession::Outcome outcome = mSession.open(mProject, path.toStdString());
+    mLoading->hide();
+    if (outcome.status == ProjectSession::Status::Failed) {
+        QString message = QString::fromStdString(outcome.message);
+        if (!outcome.reason.empty())
+            message += "\n" + QString::fromStdString(outcome.reason);
+        inform(message);
+        return;
+    }
+    afterProjectReplaced();
+}
+
+bool CPlaquetDlg::saveProject() {
+    if (!ProjectSession::canSave(mProject))
+        return false;
+    QString filter =
+        QString::fromStdString(qtFileFilter(projectSaveFilter(mSession.projectType())));
+    QString path = mFilePicker ? mFilePicker(true, filter)
+                               : QFileDialog::getSaveFileName(this, {}, {}, filter);
+    if (path.isEmpty())
+        return false;
+    ProjectSession::Outcome outcome = mSession.save(mProject, path.toStdString());
+    if (outcome.status == ProjectSession::Status::Failed) {
+        QString message = QString::fromStdString(outcome.message);
+        if (!outcome.reason.empty())
+            message += "\n" + QString::fromStdString(outcome.reason);
+        inform(message);
+        return false;
+    }
+    setWindowTitle(QString::fromStdString(mSession.windowTitle()));
+    return outcome.status == ProjectSession::Status::Done;
+}
+
+bool CPlaquetDlg::confirmClose() {
+    if (mSession.changed()) {
+        auto answer =
+            ask(kTextNotice, kTextSaveOnQuit,
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return false;
+        // A save that did not happen keeps the window open: closing would
+        // lose the changes the operator just asked to keep.
+        if (answer == QMessageBox::Yes && !saveProject())
+            return false;
+        return true;
+    }
+    return ask(kTextNotice, kTextQuitQuestion, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::No) == QMessageBox::Yes;
+}
+
+void CPlaquetDlg::reject() {
+    // Cancel and the close box take the same road; Escape never gets here.
+    close();
+}
+
+void CPlaquetDlg::closeEvent(QCloseEvent* event) {
+    if (mClosing || !confirmClose()) {
+        event->ignore();
+        return;
+    }
+    mClosing = true;
+    mCanvas->clearAll();
+    event->accept();
+    done(QDialog::Rejected);
+}
+
+void CPlaquetDlg::keyPressEvent(QKeyEvent* event) {
+    if (!mToolbar->handleKey(event, true))
+        event->accept(); // nothing else closes or leaves the window by key
+}
+
+void CPlaquetDlg::keyReleaseEvent(QKeyEvent* event) {
+    if (!mToolbar->handleKey(event, false))
+        event->accept();
+}
+
+void CPlaquetDlg::mouseMoveEvent(QMouseEvent* event) {
+    // The pointer is over the main window's own area, outside every panel.
+    mLibrary->clearHover();
+    mCanvas->update();
+    QDialog::mouseMoveEvent(event);
+}
+
+void CPlaquetDlg::handleLayoutKey(int key, Qt::KeyboardModifiers mods, bool down) {
+    if (!down)
+        return;
+    if (key == Qt::Key_A && (mods & Qt::ControlModifier))
+        mLibrary->selectAll();
+    else if (key == Qt::Key_Q && (mods & Qt::ControlModifier))
+        postMessage(this, msg::kAddRectangle);
+}
+
+} // namespace plaquet

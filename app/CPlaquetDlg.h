@@ -1,20 +1,92 @@
-// The main window of the program.
+// The main window: the toolbar, the piece library, the layout canvas and
+// the properties panel, the project commands and the closing questions.
 #pragma once
 
+#include "io/core/ProjectSession.h"
+#include "model/Project.h"
+
 #include <QDialog>
+#include <QMessageBox>
+
+#include <functional>
 
 namespace plaquet {
+
+class CBlockInfo;
+class CGraphicLibDlg;
+class CITSViewDlg;
+class CLoadingDlg;
 
 class CPlaquetDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CPlaquetDlg(QWidget* parent = nullptr);
+    ~CPlaquetDlg() override;
 
     /// The caption: the program title, or the title, " - " and `suffix`.
     void SetTitleSuffix(const QString& suffix);
 
+    CBlockInfo* toolbar() const { return mToolbar; }
+    CGraphicLibDlg* library() const { return mLibrary; }
+    CITSViewDlg* canvas() const { return mCanvas; }
+    CLoadingDlg* loadingWindow() const { return mLoading; }
+    Project& project() { return mProject; }
+    ProjectSession& session() { return mSession; }
+
+    /// Questions and messages go through these, so tests can answer them.
+    using Asker = std::function<QMessageBox::StandardButton(
+        const QString& caption, const QString& text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton defaultButton)>;
+    void setAsker(Asker asker) { mAsker = std::move(asker); }
+    /// Picks a file: `save` chooses the save dialog; returns "" when cancelled.
+    using FilePicker = std::function<QString(bool save, const QString& qtFilter)>;
+    void setFilePicker(FilePicker picker) { mFilePicker = std::move(picker); }
+
+    /// Places the panels for a client area of W x H.
+    void layoutPanels(int width, int height);
+    /// The project was changed (pieces, counts or layout).
+    void markChanged();
+
+    void newProject();
+    void openProject();
+    /// Returns whether the project was written.
+    bool saveProject();
+    /// The closing questions; true when the window may close.
+    bool confirmClose();
+
 protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+public slots:
+    void reject() override;
+
+private:
+    QString text(int id) const;
+    QMessageBox::StandardButton ask(int captionId, int textId, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton);
+    void inform(const QString& message);
+    bool askToSaveFirst();
+    void afterProjectReplaced();
+    void updateProjectionButton();
+    void handleLayoutKey(int key, Qt::KeyboardModifiers mods, bool down);
+
+    Project mProject;
+    ProjectSession mSession;
+    CBlockInfo* mToolbar = nullptr;
+    CGraphicLibDlg* mLibrary = nullptr;
+    CITSViewDlg* mCanvas = nullptr;
+    QWidget* mProperties = nullptr; ///< the properties panel, once it exists
+    CLoadingDlg* mLoading = nullptr;
+    bool mToolbarEnlarged = false;
+    bool mClosing = false;
+    Asker mAsker;
+    FilePicker mFilePicker;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -57,7 +57,8 @@ TEST(LibraryEdits, PlacedPiecesAndTheirDrawingsAreNotDeleted) {
     for (const Case& c : {Case{"placed piece", 0, 2}, Case{"drawing with a placed piece", 0, -1},
                           Case{"only piece of a placed drawing", 1, 0}}) {
         Project p = fixture();
-        DeleteResult r = c.piece < 0 ? deleteDrawing(p, c.drawing) : deletePiece(p, c.drawing, c.piece);
+        DeleteResult r =
+            c.piece < 0 ? deleteDrawing(p, c.drawing) : deletePiece(p, c.drawing, c.piece);
         EXPECT_EQ(r, DeleteResult::Refused) << c.what;
         EXPECT_EQ(p, fixture()) << c.what << ": nothing may change";
     }

@@ -36,11 +36,12 @@ QString fromNarrow(const std::string& narrow) {
 }
 
 FootCounts footCounts(const PieceCount& c) {
-    return {c.leftPlanned(), c.leftCompleted(), c.rightPlanned(), c.rightCompleted(),
-            c.footMode()};
+    return {c.leftPlanned(), c.leftCompleted(), c.rightPlanned(), c.rightCompleted(), c.footMode()};
 }
 
-QFont labelFont() { return QFont(QStringLiteral("Microsoft Sans Serif"), 10); }
+QFont labelFont() {
+    return QFont(QStringLiteral("Microsoft Sans Serif"), 10);
+}
 
 } // namespace
 
@@ -63,9 +64,9 @@ CGraphicLibDlg::CGraphicLibDlg(QWidget* parent) : QAbstractScrollArea(parent) {
 
     mMenu = new QMenu(this);
     const std::pair<int, const char*> items[] = {
-        {kEditShape, "编辑裁片图形"},   {kProperties, "修改裁片属性"},
+        {kEditShape, "编辑裁片图形"},       {kProperties, "修改裁片属性"},
         {kDisplaySettings, "裁片显示设置"}, {kDeletePiece, "删除选中裁片"},
-        {kDeleteDrawing, "删除整组裁片"}, {kMergeLines, "整组裁片合并相连线"}};
+        {kDeleteDrawing, "删除整组裁片"},   {kMergeLines, "整组裁片合并相连线"}};
     for (auto [id, text] : items) {
         QAction* a = mMenu->addAction(QString::fromUtf8(text));
         a->setData(id);
@@ -126,8 +127,7 @@ void CGraphicLibDlg::resizeEvent(QResizeEvent* event) {
 }
 
 bool CGraphicLibDlg::isCurrent(int drawing, int piece) const {
-    return mProject && mProject->selection.drawing == drawing &&
-           mProject->selection.piece == piece;
+    return mProject && mProject->selection.drawing == drawing && mProject->selection.piece == piece;
 }
 
 QString CGraphicLibDlg::labelOf(int drawing, int piece) const {
@@ -212,14 +212,13 @@ void CGraphicLibDlg::paintEvent(QPaintEvent*) {
                 shortenLabel(label.toStdU32String(), LibraryLayout::kCellSize, measure));
             painter.drawText(QRect(r.left, r.bottom, r.width(), fm.height()),
                              Qt::AlignHCenter | Qt::AlignTop, label);
-            QString counts =
-                c.footMode() != 0
-                    ? QString("%1/%2   %3/%4")
-                          .arg(c.leftCompleted())
-                          .arg(c.leftPlanned())
-                          .arg(c.rightCompleted())
-                          .arg(c.rightPlanned())
-                    : QString("%1/%2").arg(c.leftCompleted()).arg(c.leftPlanned());
+            QString counts = c.footMode() != 0
+                                 ? QString("%1/%2   %3/%4")
+                                       .arg(c.leftCompleted())
+                                       .arg(c.leftPlanned())
+                                       .arg(c.rightCompleted())
+                                       .arg(c.rightPlanned())
+                                 : QString("%1/%2").arg(c.leftCompleted()).arg(c.leftPlanned());
             painter.drawText(QRect(r.left, r.bottom - fm.height(), r.width(), fm.height()),
                              Qt::AlignHCenter | Qt::AlignBottom, counts);
         }
@@ -270,8 +269,8 @@ void CGraphicLibDlg::noCurrentPiece() {
 void CGraphicLibDlg::takeCell(CellHit cell, QPoint at) {
     int piece = mVisible.pieceAt(cell.row, cell.column);
     PieceCount& c = mProject->drawings[cell.row].counts[piece];
-    FootZone zone = LibraryLayout::footZoneAt(mLayout.cellRect(cell.row, cell.column), at.x(),
-                                              at.y());
+    FootZone zone =
+        LibraryLayout::footZoneAt(mLayout.cellRect(cell.row, cell.column), at.x(), at.y());
     mProject->selection = {cell.row, piece};
     c.setFootMode(footAfterCellClick(c.footMode(), footStatus(footCounts(c)), zone));
     if (mCanvas)
@@ -304,12 +303,11 @@ void CGraphicLibDlg::leftClick(QPoint at, bool ctrl) {
     mDoubleClick.accept(now, at.x(), at.y());
     Pair current{mProject->selection.drawing, mProject->selection.piece};
     if (mCanvas)
-        mCanvas->setOverlayMessage(
-            QString::fromStdU32String(pieceLabel(
-                fromNarrow(mProject->drawings[current.first].counts[current.second].name())
-                    .toStdU32String(),
-                fromNarrow(mProject->drawings[current.first].counts[current.second].sizeText())
-                    .toStdU32String())));
+        mCanvas->setOverlayMessage(QString::fromStdU32String(pieceLabel(
+            fromNarrow(mProject->drawings[current.first].counts[current.second].name())
+                .toStdU32String(),
+            fromNarrow(mProject->drawings[current.first].counts[current.second].sizeText())
+                .toStdU32String())));
     auto it = std::find(mMulti.begin(), mMulti.end(), current);
     if (it == mMulti.end())
         mMulti.push_back(current);

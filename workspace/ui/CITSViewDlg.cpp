@@ -97,7 +97,9 @@ void CITSViewDlg::requestFit() {
     update();
 }
 
-void CITSViewDlg::setLayerDirty(int dirty) { mLayerDirty = dirty; }
+void CITSViewDlg::setLayerDirty(int dirty) {
+    mLayerDirty = dirty;
+}
 
 void CITSViewDlg::redrawAll() {
     if (mLayerDirty == 0)
@@ -191,7 +193,8 @@ void CITSViewDlg::drawStaticLayer(QPainter& painter) {
         painter.fillRect(QRect(QPoint(left + 1, top + 1), QPoint(right - 1, bottom - 1)),
                          kAreaFill);
     painter.setPen(QPen(Qt::black, 1));
-    const QPoint frame[] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
+    const QPoint frame[] = {
+        {left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
     painter.drawPolyline(frame, 5);
 
     if (appState().settings.show_grid) {
@@ -226,10 +229,9 @@ QString CITSViewDlg::hoverText() const {
     const auto& drawing = mProject->drawings[mProject->selection.drawing];
     const PieceCount& c = drawing.counts[mProject->selection.piece];
     bool right = c.footMode() == PieceCount::kFootModeRight;
-    std::u32string label = hoverLabel(fromNarrow(c.name()).toStdU32String(),
-                                      fromNarrow(c.sizeText()).toStdU32String(),
-                                      right ? c.rightCompleted() : c.leftCompleted(),
-                                      right ? c.rightPlanned() : c.leftPlanned());
+    std::u32string label = hoverLabel(
+        fromNarrow(c.name()).toStdU32String(), fromNarrow(c.sizeText()).toStdU32String(),
+        right ? c.rightCompleted() : c.leftCompleted(), right ? c.rightPlanned() : c.leftPlanned());
     return QString::fromStdU32String(label);
 }
 
@@ -309,8 +311,7 @@ void CITSViewDlg::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         mLeftDown = false;
         update();
-    } else if (event->button() == Qt::RightButton &&
-               (event->modifiers() & Qt::ShiftModifier)) {
+    } else if (event->button() == Qt::RightButton && (event->modifiers() & Qt::ShiftModifier)) {
         requestFit(); // Shift + right click: the whole working area again
     }
 }
@@ -320,9 +321,9 @@ void CITSViewDlg::wheelEvent(QWheelEvent* event) {
     bool shift = event->modifiers() & Qt::ShiftModifier;
     // Without a piece to turn the wheel zooms as well.
     if (shift || !mHover) {
-        mView.zoomAt({static_cast<int>(event->position().x()),
-                      static_cast<int>(event->position().y())},
-                     delta);
+        mView.zoomAt(
+            {static_cast<int>(event->position().x()), static_cast<int>(event->position().y())},
+            delta);
         mLayerDirty = 1;
         update();
     }

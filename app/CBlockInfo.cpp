@@ -1,0 +1,102 @@
+// Toolbar buttons and the keys that pass through the toolbar.
+#include "CBlockInfo.h"
+
+#include "platform/qt/PostedMessage.h"
+#include "platform/qt/TextIds.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+namespace plaquet {
+
+namespace {
+
+// Grid of the visible buttons: two columns, four rows.
+constexpr int kShown[] = {CBlockInfo::kImport,   CBlockInfo::kExport,    CBlockInfo::kExportCut,
+                          CBlockInfo::kNew,      CBlockInfo::kSave,      CBlockInfo::kOpen,
+                          CBlockInfo::kSettings, CBlockInfo::kPhotograph};
+
+} // namespace
+
+CBlockInfo::CBlockInfo(QWidget* mainWindow) : QWidget(mainWindow), mMainWindow(mainWindow) {
+    setFocusPolicy(Qt::StrongFocus); // the keys of the layout arrive here
+    resize(kTemplateWidth, kTemplateHeight);
+    auto make = [this](int id, int message, qintptr wParam) {
+        auto* b = new QPushButton(this);
+        b->setFocusPolicy(Qt::NoFocus);
+        setTextId(b, id);
+        mButtons[id] = b;
+        if (message != 0)
+            connect(b, &QPushButton::clicked, this,
+                    [this, message, wParam] { postMessage(mMainWindow, message, wParam); });
+        return b;
+    };
+    make(kImport, msg::kImport, 0);
+    make(kExport, msg::kExport, 0);
+    make(kExportCut, msg::kExport, 1);
+    make(kNew, msg::kNewProject, 0);
+    make(kSave, msg::kSaveProject, 0);
+    make(kOpen, msg::kOpenProject, 0);
+    connect(make(kSettings, 0, 0), &QPushButton::clicked, this, &CBlockInfo::settingsRequested);
+    connect(make(kPhotograph, 0, 0), &QPushButton::clicked, this, &CBlockInfo::photographRequested);
+    make(kProjection, 0, 0)->hide(); // kept for its caption and state, never shown
+}
+
+QPushButton* CBlockInfo::button(int id) const {
+    auto it = mButtons.find(id);
+    return it == mButtons.end() ? nullptr : it->second;
+}
+
+void CBlockInfo::resizeEvent(QResizeEvent*) {
+    const int margin = 6, gap = 6, cols = 2, rows = 4;
+    int w = (width() - 2 * margin - (cols - 1) * gap) / cols;
+    int h = (height() - 2 * margin - (rows - 1) * gap) / rows;
+    for (int i = 0; i < 8; ++i)
+        mButtons[kShown[i]]->setGeometry(margin + (i % cols) * (w + gap),
+                                         margin + (i / cols) * (h + gap), w, h);
+}
+
+bool CBlockInfo::handleKey(QKeyEvent* event, bool down) {
+    int key = event->key();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true; // never closes anything
+    case Qt::Key_F3:
+        if (!down)
+            postMessage(mMainWindow, msg::kKeyF3);
+        return true;
+    case Qt::Key_F5:
+        if (!down)
+            postMessage(mMainWindow, msg::kLayoutSummary);
+        return true;
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Space:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_A:
+    case Qt::Key_Q:
+    case Qt::Key_Z:
+        if (mKeyHandler)
+            mKeyHandler(key, event->modifiers(), down);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CBlockInfo::keyPressEvent(QKeyEvent* event) {
+    if (!handleKey(event, true))
+        QWidget::keyPressEvent(event);
+}
+
+void CBlockInfo::keyReleaseEvent(QKeyEvent* event) {
+    if (!handleKey(event, false))
+        QWidget::keyReleaseEvent(event);
+}
+
+} // namespace plaquet
