@@ -303,11 +303,22 @@ void LayoutWorkspace::erasePlaced(const std::vector<size_t>& indices) {
 
 bool LayoutWorkspace::overlapsAt(const Candidate& c, double dx, double dy,
                                  const std::vector<size_t>& excluded) const {
+    ensureIndex();
     if (c.box.empty)
         return false;
-    ensureIndex();
     const PlacedBoxIndex::Box box{c.box.minX + dx, c.box.minY + dy, c.box.maxX + dx,
                                   c.box.maxY + dy};
+    if (mLinearScan) {
+        for (size_t id = 0; id < mProject.placed.size(); ++id) {
+            const PlacementRecord& r = mProject.placed[id].record;
+            if (r.maxX() < box.minX || r.minX() > box.maxX || r.maxY() < box.minY ||
+                r.minY() > box.maxY || std::binary_search(excluded.begin(), excluded.end(), id))
+                continue;
+            if (shapeOf(id).overlaps(*c.shape, dx, dy))
+                return true;
+        }
+        return false;
+    }
     return mIndex.anyNear(box, [&](uint32_t id) {
         if (std::binary_search(excluded.begin(), excluded.end(), size_t{id}))
             return false;

@@ -53,6 +53,9 @@ public:
 
     void setOptions(const LayoutOptions& options) { mOptions = options; }
     const LayoutOptions& options() const { return mOptions; }
+    /// Tests every placed record in order instead of asking the box index:
+    /// the plain method, kept as the reference for measurements.
+    void setLinearScan(bool linear) { mLinearScan = linear; }
     /// Seconds since 1970; replaceable so that tests control the clock.
     void setClock(std::function<int64_t()> clock) { mClock = std::move(clock); }
 
@@ -197,6 +200,7 @@ private:
     mutable std::vector<std::shared_ptr<const PieceShape>> mShapes;
     mutable PlacedBoxIndex mIndex;
     mutable bool mIndexValid = false;
+    bool mLinearScan = false;
     mutable size_t mIndexedSize = 0;
 };
 

@@ -1,0 +1,235 @@
+// A placement decision: a piece of about 800 segments dragged 300 mm toward
+// a dense layout of 30, 300 or 3000 such pieces, slid to contact. Measured
+// with the engine's box index and with a plain scan of every record (the
+// reference); both must reach the same decision before they are timed.
+#include "bench/common/PieceOutline.h"
+#include "model/Project.h"
+#include "workspace/core/CanvasView.h"
+#include "workspace/core/LayoutWorkspace.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace plaquet;
+
+namespace {
+
+constexpr int kVertices = 800;
+constexpr int kVariants = 4;
+constexpr int kDrops = 100;
+
+PieceNode outlinePiece(const bench::Outline& o) {
+    ContourNode c;
+    for (size_t i = 0; i < o.size(); ++i) {
+        const auto& a = o[i];
+        const auto& b = o[(i + 1) % o.size()];
+        c.segments.push_back(SegmentNode::line(a.first, a.second, b.first, b.second));
+    }
+    c.setClosed(1);
+    LayerNode l;
+    l.setOrdinal(1);
+    l.contours.push_back(c);
+    PieceNode p;
+    p.setName("piece");
+    p.layers.push_back(l);
+    const Bounds b = pieceBounds(p);
+    scaleOffset(p.layers, 1, 1, -b.minX, -b.minY);
+    pieceBounds(p);
+    return p;
+}
+
+// Processor time of this thread: steadier than wall time on a machine that
+// other jobs share.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Drop {
+    PointPx press, release;
+    int variant;
+};
+
+struct Scene {
+    Project project;
+    CanvasView view;
+    std::unique_ptr<LayoutWorkspace> ws;
+    std::vector<Drop> drops;
+    double layoutLeft = 0;
+
+    explicit Scene(int count) {
+        DrawingRecord d;
+        for (int v = 0; v < kVariants; ++v) {
+            d.pieces.push_back(
+                outlinePiece(bench::pieceOutline(kVertices, 0, 0, v % 2 ? M_PI : 0, v)));
+            PieceCount c = PieceCount::withDefaults("piece", "1");
+            c.setLeftPlanned(1 << 30);
+            c.setFootMode(0);
+            d.counts.push_back(c);
+        }
+        d.workingPieces = d.pieces;
+        Bounds size;
+        for (auto& p : d.pieces)
+            size.add(pieceBounds(p));
+        project.drawings.push_back(d);
+
+        // Rows and columns 4 mm apart; the layout starts at x = 1000 mm.
+        const double pitchX = size.maxX + 4, pitchY = size.maxY + 4;
+        const int cols =
+            std::max(1, static_cast<int>(std::lround(std::sqrt(count * pitchY / pitchX))));
+        layoutLeft = 1000;
+        for (int i = 0; i < count; ++i) {
+            const int v = i % kVariants;
+            PlacedPiece p;
+            p.working = project.drawings[0].workingPieces[v];
+            translatePiece(p.working, layoutLeft + (i % cols) * pitchX, (i / cols) * pitchY);
+            p.record.setDrawingIndex(0);
+            p.record.setPieceIndex(v);
+            p.updateBox();
+            project.placed.add(std::move(p)); // the full copy is not needed here
+        }
+        const int rows = (count + cols - 1) / cols;
+        view.mmPerPixel = 1;
+        LayoutOptions o;
+        o.layoutDis = 2;
+        ws = std::make_unique<LayoutWorkspace>(project, view, o);
+        ws->layoutReplaced();
+
+        // Released 40 mm short of the layout's left edge at a random height,
+        // pressed 300 mm further left (a little slanted).
+        std::mt19937 rng(static_cast<unsigned>(count));
+        std::uniform_real_distribution<double> row(0, rows * pitchY - pitchY);
+        std::uniform_int_distribution<int> slant(-30, 30), variant(0, kVariants - 1);
+        for (int k = 0; k < kDrops; ++k) {
+            const int y = static_cast<int>(row(rng) + pitchY / 2);
+            const int x = static_cast<int>(layoutLeft - 40 - size.maxX / 2);
+            drops.push_back({{x - 300, y + slant(rng)}, {x, y}, variant(rng)});
+        }
+    }
+
+    static void translatePiece(PieceNode& p, double dx, double dy) {
+        scaleOffset(p.layers, 1, 1, dx, dy);
+    }
+
+    // One drop; returns the time of the decision (button release) and
+    // whether and where the piece was placed. The layout is restored after.
+    double decide(const Drop& d, bool linear, bool& placed, Bounds& box) {
+        ws->setLinearScan(linear);
+        ws->takePiece(0, d.variant);
+        ws->mouseMove(d.press);
+        ws->leftDown(d.press);
+        ws->mouseMove(d.release);
+        const size_t before = project.placed.size();
+        const double t0 = threadCpuMs();
+        ws->leftUp(d.release);
+        const double t1 = threadCpuMs();
+        placed = project.placed.size() > before;
+        ws->rightDoubleClick(d.release); // let go of the current piece
+        if (placed) {
+            const PlacementRecord r = project.placed[before].record;
+            box = {};
+            box.add(r.minX(), r.minY());
+            box.add(r.maxX(), r.maxY());
+            // Its left end lies in no other box: a right click there removes it.
+            ws->rightDown({static_cast<int>(std::ceil(r.minX())) + 1,
+                           static_cast<int>((r.minY() + r.maxY()) / 2)});
+            if (project.placed.size() != before) {
+                std::fprintf(stderr, "the bench could not take its piece back\n");
+                std::exit(1);
+            }
+        }
+        ws->overlapsLayout(PieceNode{}); // rebuild the index outside the timing
+        ws->takeRequests();
+        return t1 - t0;
+    }
+};
+
+std::map<int, std::unique_ptr<Scene>> scenes;
+std::map<std::string, std::vector<double>> samples; // ms per drop
+
+Scene& scene(int n) {
+    auto& s = scenes[n];
+    if (!s) {
+        s = std::make_unique<Scene>(n);
+        // Both methods must agree on every drop before anything is timed
+        // (this also prepares the neighbours' outlines once).
+        for (const Drop& d : s->drops) {
+            bool pa = false, pb = false;
+            Bounds ba, bb;
+            s->decide(d, false, pa, ba);
+            s->decide(d, true, pb, bb);
+            if (pa != pb || (pa && (ba.minX != bb.minX || ba.minY != bb.minY))) {
+                std::fprintf(stderr, "%d pieces: index and scan disagree\n", n);
+                std::exit(1);
+            }
+        }
+    }
+    return *s;
+}
+
+void runDrops(benchmark::State& state, bool linear) {
+    const int n = static_cast<int>(state.range(0));
+    Scene& s = scene(n);
+    auto& out = samples[(linear ? "scan/" : "index/") + std::to_string(n)];
+    out.clear();
+    size_t k = 0, accepted = 0;
+    for (auto _ : state) {
+        bool placed = false;
+        Bounds box;
+        const double ms = s.decide(s.drops[k++ % s.drops.size()], linear, placed, box);
+        accepted += placed;
+        out.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["accepted"] = static_cast<double>(accepted);
+}
+
+void BM_Index(benchmark::State& s) {
+    runDrops(s, false);
+}
+void BM_Scan(benchmark::State& s) {
+    runDrops(s, true);
+}
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+BENCHMARK(BM_Index)->Arg(30)->Arg(300)->Arg(3000)->Iterations(kDrops)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_Scan)->Arg(30)->Arg(300)->Arg(3000)->Iterations(kDrops)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nDecision times in thread CPU ms over %d drops each.\n", kDrops);
+    std::printf("%-8s %12s %12s %12s %12s %14s\n", "placed", "index_med_ms", "index_max_ms",
+                "scan_med_ms", "scan_max_ms", "scan/index(med)");
+    for (int n : {30, 300, 3000}) {
+        const auto& a = samples["index/" + std::to_string(n)];
+        const auto& b = samples["scan/" + std::to_string(n)];
+        if (a.empty() || b.empty())
+            continue;
+        const double am = percentile(a, 0.5), bm = percentile(b, 0.5);
+        std::printf("%-8d %12.3f %12.3f %12.3f %12.3f %13.1fx\n", n, am, percentile(a, 1.0), bm,
+                    percentile(b, 1.0), bm / am);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
