@@ -60,6 +60,7 @@ CSumInfoDlg::CSumInfoDlg(const Project& project, QWidget* parent)
     connect(mButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     mButtons->setVisible(mEntries.empty());
     applyTexts(this, 154, languageText);
+    mList->viewport()->installEventFilter(this);
     fitColumns();
 }
 
@@ -78,9 +79,11 @@ void CSumInfoDlg::fitColumns() {
         mList->setColumnWidth(c, widths[c]);
 }
 
-void CSumInfoDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    fitColumns();  // the client width is known once the window is laid out
+bool CSumInfoDlg::eventFilter(QObject* watched, QEvent* event) {
+    // The client width is known once the list has been laid out.
+    if (watched == mList->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void CSumInfoDlg::keyReleaseEvent(QKeyEvent* event) {

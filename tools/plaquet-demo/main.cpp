@@ -1,5 +1,6 @@
 // plaquet-demo: drives the real windows in-process (normally on Qt's
 // offscreen platform) and saves screenshots, for machines without a display.
+#include "DialogShots.h"
 #include "app/CPlaquetDlg.h"
 #include "app/core/AppState.h"
 #include "platform/ProgramFolder.h"
@@ -31,5 +32,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("plaquet-demo: main window screenshot saved to %s\n", qPrintable(shot));
-    return 0;
+    return plaquet::saveDialogScreenshots(outDir);
 }
