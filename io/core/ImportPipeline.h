@@ -1,0 +1,63 @@
+// The road from a drawing file to a DrawingRecord, in the two phases the
+// main window runs: reading and preparing the pieces (phase 1, which may ask
+// for the naming choices), then building the record (phase 2).
+#pragma once
+
+#include "app/core/Settings.h"
+#include "io/core/DrawingReaders.h"
+#include "model/DrawingRecord.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plaquet {
+
+/// Outlines of a text for vector names: contours in millimetres with y
+/// growing upwards (font orientation), any scale; the import fits them.
+using TextOutliner = std::function<std::vector<ContourNode>(const std::string& utf8Text)>;
+
+class ImportPipeline {
+public:
+    struct Prepared {
+        /// A sample exists: show the naming dialog with these (UTF-8) texts.
+        bool askNaming = false;
+        std::string sampleText;
+        std::string sampleBlock;
+    };
+
+    /// Phase 1 on a ring that was read: names unnamed pieces, recolours
+    /// yellow layers, groups a single piece (`auto_group`), sorts by name,
+    /// merges connected lines, classifies, looks for the naming samples. May
+    /// change `settings` in memory (no sample: `txt_type` 3, parts {-2}).
+    /// The prepared ring becomes the pending import.
+    Prepared prepare(PieceRing ring, const std::string& path, Settings& settings);
+
+    /// The naming dialog was cancelled: the pending import is dropped.
+    void cancel() { mPending.reset(); }
+    bool hasPending() const { return mPending.has_value(); }
+    /// The pending ring (for tests and for the tool).
+    const PieceRing* pendingRing() const { return mPending ? &mPending->ring : nullptr; }
+
+    /// Phase 2: takes the pending import over and builds the record (nothing
+    /// when there is none). Vector names need `outliner`.
+    std::optional<DrawingRecord> finish(const Settings& settings, const TextOutliner& outliner = {});
+
+private:
+    struct Pending {
+        PieceRing ring;
+        std::string path;
+    };
+    std::optional<Pending> mPending;
+};
+
+/// Yellow (65535) layers take the first of five spare colours no layer uses.
+void recolourYellow(PieceRing& ring);
+/// Splits a single piece into one piece per containment group.
+PieceRing groupSinglePiece(const PieceRing& ring);
+/// Adds the chosen name parts as a text layer scaled into half the piece's box.
+void addVectorText(PieceNode& piece, const std::string& utf8Text, uint32_t color,
+                   const TextOutliner& outliner);
+
+}  // namespace plaquet

@@ -1,0 +1,199 @@
+// The two import phases on rings as a reader delivers them.
+#include "io/core/ImportPipeline.h"
+
+#include "../../model/RingFixtures.h"
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+using namespace plaquet;
+using namespace plaquet::test;
+
+namespace {
+
+ContourNode rect(double x, double y, double w, double h) {
+    return polyline({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}}, true);
+}
+
+PieceNode rectPiece(const char* name, double w, double h, const char* text = "",
+                    uint32_t color = 0) {
+    PieceNode p = piece(name, {layer(1, {rect(100, 200, w, h)}, color)});
+    p.layers[0].text = text;
+    return p;
+}
+
+std::string nameOf(const DrawingRecord& r, size_t i) { return narrowToUtf8(r.counts[i].name()); }
+std::string sizeOf(const DrawingRecord& r, size_t i) { return narrowToUtf8(r.counts[i].sizeText()); }
+
+DrawingRecord runImport(PieceRing ring, Settings& s) {
+    ImportPipeline pipeline;
+    pipeline.prepare(std::move(ring), "/data/model.dxf", s);
+    auto record = pipeline.finish(s);
+    EXPECT_TRUE(record);
+    EXPECT_FALSE(pipeline.hasPending());
+    return record ? *record : DrawingRecord{};
+}
+
+}  // namespace
+
+TEST(ImportPipeline, UnnamedPiecesAreNumberedInFileOrderBeforeSorting) {
+    Settings s;
+    s.sort_name = 1;
+    s.txt_type = 1;
+    ImportPipeline pipeline;
+    auto prepared = pipeline.prepare({rectPiece("", 10, 10), rectPiece("a", 10, 10),
+                                      rectPiece("", 10, 10)},
+                                     "m.dxf", s);
+    ASSERT_TRUE(pipeline.pendingRing());
+    const PieceRing& ring = *pipeline.pendingRing();
+    ASSERT_EQ(ring.size(), 3u);
+    // Named blk1 and blk3 by their position, then sorted by name.
+    EXPECT_EQ(ring[0].name(), "a");
+    EXPECT_EQ(ring[1].name(), "blk1");
+    EXPECT_EQ(ring[2].name(), "blk3");
+    EXPECT_TRUE(prepared.askNaming);
+    EXPECT_EQ(prepared.sampleBlock, "a");
+}
+
+TEST(ImportPipeline, NoSampleMeansNoNameTextAndCancelLeavesNothing) {
+    Settings s;
+    ContourNode textOnly = rect(0, 0, 5, 5);
+    textOnly.setMark(1.0);
+    ImportPipeline pipeline;
+    auto prepared = pipeline.prepare({piece("", {layer(1, {textOnly})})}, "m.plt", s);
+    EXPECT_FALSE(prepared.askNaming);
+    EXPECT_EQ(s.txt_type, 3);
+    EXPECT_EQ(s.chosenParts, std::vector<int32_t>{-2});
+    pipeline.cancel();
+    EXPECT_FALSE(pipeline.finish(s));
+}
+
+TEST(ImportPipeline, RecordHasNamesDefaultsAndPiecesNormalisedWithYDown) {
+    Settings s;
+    s.txt_type = 0;
+    DrawingRecord r = runImport({rectPiece("b1", 40, 20, "vamp#38")}, s);
+    ASSERT_EQ(r.counts.size(), 1u);
+    EXPECT_EQ(nameOf(r, 0), "vamp#");
+    EXPECT_EQ(sizeOf(r, 0), "38");
+    EXPECT_EQ(r.counts[0].leftPlanned(), 10);
+    EXPECT_EQ(r.counts[0].rightPlanned(), 10);
+    EXPECT_EQ(r.counts[0].footMode(), 1);
+    EXPECT_EQ(r.path(), "/data/model.dxf");
+    // The first point (100, 200) is the bottom-left corner in drawing space:
+    // it lands at (0, 20) with y turned downwards.
+    const SegmentNode& first = r.pieces[0].layers[0].contours[0].segments[0];
+    EXPECT_DOUBLE_EQ(first.x0(), 0);
+    EXPECT_DOUBLE_EQ(first.y0(), 20);
+    const SegmentNode& w = r.workingPieces[0].layers[0].contours[0].segments[0];
+    EXPECT_DOUBLE_EQ(w.y0(), 20);
+    EXPECT_DOUBLE_EQ(r.pieces[0].layers[0].contours[0].maxY(), 20);
+}
+
+TEST(ImportPipeline, SortingByAreaOrSizeAndTheAreaFilter) {
+    auto ring = [] {
+        return PieceRing{rectPiece("p", 30, 30, "a#40"), rectPiece("p", 2, 2, "b#38"),
+                         rectPiece("p", 10, 10, "c#39")};
+    };
+    Settings byArea;
+    byArea.sort_area = 1;
+    DrawingRecord r = runImport(ring(), byArea);
+    EXPECT_EQ(nameOf(r, 0) + nameOf(r, 1) + nameOf(r, 2), "b#c#a#");
+
+    Settings bySize;
+    bySize.sort_size = 1;
+    bySize.sort_area = 1;  // size wins
+    r = runImport(ring(), bySize);
+    EXPECT_EQ(sizeOf(r, 0) + sizeOf(r, 1) + sizeOf(r, 2), "383940");
+
+    Settings filter;
+    filter.check_area = 1;
+    filter.min_area = 50;
+    r = runImport(ring(), filter);
+    ASSERT_EQ(r.counts.size(), 2u);  // the 2 x 2 piece is dropped, order kept
+    EXPECT_EQ(nameOf(r, 0) + nameOf(r, 1), "a#c#");
+    EXPECT_EQ(r.pieces.size(), 2u);
+    EXPECT_EQ(r.workingPieces.size(), 2u);
+
+    filter.min_area = 5000;  // would drop everything: drops nothing
+    r = runImport(ring(), filter);
+    EXPECT_EQ(r.counts.size(), 3u);
+}
+
+TEST(ImportPipeline, YellowTakesAFreeColourAndWhiteBecomesBlack) {
+    PieceRing ring = {rectPiece("a", 5, 5, "", 65535), rectPiece("b", 5, 5, "", 493999),
+                      rectPiece("c", 5, 5, "", 0xFFFFFF)};
+    recolourYellow(ring);
+    EXPECT_EQ(ring[0].layers[0].color(), 3640962u);
+    Settings s;
+    DrawingRecord r = runImport(ring, s);
+    EXPECT_EQ(r.pieces[2].layers[0].color(), 0u);
+    EXPECT_EQ(r.workingPieces[2].layers[0].color(), 0u);
+}
+
+TEST(ImportPipeline, ASinglePieceIsSplitByGroupingAndKeepsItsName) {
+    // What an AI or PLT file delivers: everything in one piece.
+    PieceNode all = piece("art", {layer(1, {rect(0, 0, 50, 50), rect(100, 0, 30, 30)}, 1),
+                                  layer(2, {rect(10, 10, 5, 5), rect(110, 10, 5, 5)}, 2)});
+    Settings s;
+    s.auto_group = 1;
+    ImportPipeline pipeline;
+    pipeline.prepare({all}, "art.ai", s);
+    const PieceRing& ring = *pipeline.pendingRing();
+    ASSERT_EQ(ring.size(), 2u);
+    for (const auto& p : ring) {
+        EXPECT_EQ(p.name(), "art");
+        ASSERT_EQ(p.layers.size(), 2u);
+        EXPECT_EQ(p.layers[0].color(), 1u);
+        EXPECT_EQ(p.layers[1].color(), 2u);
+    }
+    s.auto_group = 0;
+    pipeline.prepare({all}, "art.ai", s);
+    EXPECT_EQ(pipeline.pendingRing()->size(), 1u);
+}
+
+TEST(ImportPipeline, VectorTextIsFittedIntoHalfThePieceAndMarked) {
+    Settings s;
+    s.txt_type = 1;
+    s.dat_name = 1;
+    s.split_ch = "#";
+    s.chosenParts = {1};
+    TextOutliner outliner = [](const std::string& text) {
+        EXPECT_EQ(text, "38");
+        return std::vector<ContourNode>{rect(0, 0, 20, 10)};  // a 2:1 "glyph"
+    };
+    ImportPipeline pipeline;
+    pipeline.prepare({rectPiece("vamp#38", 100, 40)}, "m.dxf", s);
+    auto r = pipeline.finish(s, outliner);
+    ASSERT_TRUE(r);
+    const auto& layers = r->pieces[0].layers;
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[1].ordinal(), 2);
+    EXPECT_EQ(layers[1].color(), static_cast<uint32_t>(s.txt_clr));
+    const ContourNode& t = layers[1].contours[0];
+    EXPECT_EQ(t.mark(), 1.0);
+    // Half the box is 50 x 20: the 2:1 text becomes 40 x 20, centred.
+    EXPECT_NEAR(t.maxX() - t.minX(), 40, 1e-9);
+    EXPECT_NEAR(t.maxY() - t.minY(), 20, 1e-9);
+    EXPECT_NEAR((t.minX() + t.maxX()) / 2, 50, 1e-9);
+    EXPECT_NEAR((t.minY() + t.maxY()) / 2, 20, 1e-9);
+}
+
+TEST(ImportPipeline, ExtensionDecidesTheReader) {
+    struct Case {
+        const char* path;
+        DrawingKind kind;
+    } cases[] = {{"/a/B.DXF", DrawingKind::Dxf}, {"x.plt", DrawingKind::Plt},
+                 {"x.Ai", DrawingKind::Ai},      {".dxf", DrawingKind::Unsupported},
+                 {"x.dxf.bak", DrawingKind::Dxf}, {"x.svg", DrawingKind::Unsupported},
+                 {"/dir.dxf/file.txt", DrawingKind::Unsupported}};
+    for (const auto& c : cases)
+        EXPECT_EQ(drawingKindOf(c.path), c.kind) << c.path;
+
+    DrawingReaders readers;
+    readers.plt = [](const std::string&, const Settings&) { return DrawingReadResult{true, "", {}}; };
+    Settings s;
+    EXPECT_FALSE(readers.read("a.dxf", s).ok);  // no reader
+    auto empty = readers.read("a.plt", s);
+    EXPECT_FALSE(empty.ok);
+    EXPECT_NE(empty.error.find("nothing"), std::string::npos);
+}
