@@ -197,3 +197,22 @@ TEST(ImportPipeline, ExtensionDecidesTheReader) {
     EXPECT_FALSE(empty.ok);
     EXPECT_NE(empty.error.find("nothing"), std::string::npos);
 }
+
+TEST(ImportPipeline, ConnectedLinesAreMergedAndClosedKeepingTheText) {
+    // Four loose edges of a square, drawn in shuffled order and directions.
+    PieceNode loose = piece("sq", {layer(1, {polyline({{10, 0}, {10, 10}}), polyline({{0, 0}, {10, 0}}),
+                                             polyline({{0, 10}, {0, 0}}), polyline({{0, 10}, {10, 10}})},
+                                         5)});
+    loose.layers[0].text = "sq#40";
+    Settings s;
+    s.combine_line = 1;
+    ImportPipeline pipeline;
+    pipeline.prepare({loose}, "m.dxf", s);
+    const PieceNode& p = pipeline.pendingRing()->front();
+    ASSERT_EQ(p.layers.size(), 1u);
+    ASSERT_EQ(p.layers[0].contours.size(), 1u);
+    EXPECT_EQ(p.layers[0].contours[0].closed(), 1u);
+    EXPECT_EQ(p.layers[0].contours[0].segments.size(), 4u);
+    EXPECT_EQ(p.layers[0].text, "sq#40");
+    EXPECT_EQ(p.layers[0].color(), 5u);
+}
