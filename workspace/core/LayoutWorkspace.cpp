@@ -240,14 +240,17 @@ void LayoutWorkspace::ensureIndex() const {
     const auto& placed = mProject.placed;
     if (mShapes.size() != placed.size())
         mShapes.assign(placed.size(), nullptr);
-    if (mIndexValid && mIndexedSize == placed.size())
+    if (mIndexValid && mSerials.size() == placed.size())
         return;
     mIndex.clear();
+    mSerials.resize(placed.size());
+    mPositionOf.resize(placed.size());
     for (size_t i = 0; i < placed.size(); ++i) {
         const PlacementRecord& r = placed[i].record;
+        mSerials[i] = static_cast<uint32_t>(i);
+        mPositionOf[i] = static_cast<int64_t>(i);
         mIndex.insert(static_cast<uint32_t>(i), {r.minX(), r.minY(), r.maxX(), r.maxY()});
     }
-    mIndexedSize = placed.size();
     mIndexValid = true;
 }
 
@@ -268,28 +271,43 @@ void LayoutWorkspace::piecesMoved(const std::vector<size_t>& indices) {
     for (size_t i : indices)
         if (i < mShapes.size())
             mShapes[i] = nullptr;
-    mIndexValid = false;
+    if (!mIndexValid || mSerials.size() != mProject.placed.size())
+        return;
+    for (size_t i : indices) {
+        if (i >= mSerials.size())
+            continue;
+        const PlacementRecord& r = mProject.placed[i].record;
+        mIndex.insert(mSerials[i], {r.minX(), r.minY(), r.maxX(), r.maxY()});
+    }
 }
 
 void LayoutWorkspace::appendPlaced(PlacedPiece piece) {
     ensureIndex();
     const PlacementRecord& r = piece.record;
-    const size_t id = mProject.placed.size();
-    mIndex.insert(static_cast<uint32_t>(id), {r.minX(), r.minY(), r.maxX(), r.maxY()});
+    const auto serial = static_cast<uint32_t>(mPositionOf.size());
+    mIndex.insert(serial, {r.minX(), r.minY(), r.maxX(), r.maxY()});
+    mSerials.push_back(serial);
+    mPositionOf.push_back(static_cast<int64_t>(mProject.placed.size()));
     mProject.placed.add(std::move(piece));
     mShapes.push_back(nullptr);
-    mIndexedSize = mProject.placed.size();
 }
 
 void LayoutWorkspace::erasePlaced(const std::vector<size_t>& indices) {
+    ensureIndex();
     std::vector<size_t> sorted = indices;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+        if (*it >= mProject.placed.size())
+            continue;
         mProject.placed.remove(*it);
-        if (*it < mShapes.size())
-            mShapes.erase(mShapes.begin() + static_cast<std::ptrdiff_t>(*it));
+        mShapes.erase(mShapes.begin() + static_cast<std::ptrdiff_t>(*it));
+        mIndex.remove(mSerials[*it]);
+        mPositionOf[mSerials[*it]] = -1;
+        mSerials.erase(mSerials.begin() + static_cast<std::ptrdiff_t>(*it));
     }
+    for (size_t pos = 0; pos < mSerials.size(); ++pos)
+        mPositionOf[mSerials[pos]] = static_cast<int64_t>(pos);
     // Selected indices past an erased one close up; erased ones leave.
     std::vector<size_t> kept;
     for (size_t s : mSelected) {
@@ -298,7 +316,6 @@ void LayoutWorkspace::erasePlaced(const std::vector<size_t>& indices) {
         kept.push_back(s - (std::lower_bound(sorted.begin(), sorted.end(), s) - sorted.begin()));
     }
     mSelected = kept;
-    mIndexValid = false;
 }
 
 bool LayoutWorkspace::overlapsAt(const Candidate& c, double dx, double dy,
@@ -319,10 +336,11 @@ bool LayoutWorkspace::overlapsAt(const Candidate& c, double dx, double dy,
         }
         return false;
     }
-    return mIndex.anyNear(box, [&](uint32_t id) {
-        if (std::binary_search(excluded.begin(), excluded.end(), size_t{id}))
+    return mIndex.anyNear(box, [&](uint32_t serial) {
+        const int64_t pos = mPositionOf[serial];
+        if (pos < 0 || std::binary_search(excluded.begin(), excluded.end(), size_t(pos)))
             return false;
-        return shapeOf(id).overlaps(*c.shape, dx, dy);
+        return shapeOf(static_cast<size_t>(pos)).overlaps(*c.shape, dx, dy);
     });
 }
 

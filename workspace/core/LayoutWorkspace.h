@@ -198,10 +198,13 @@ private:
 
     // Overlap caches of the placed layout, rebuilt when it changes.
     mutable std::vector<std::shared_ptr<const PieceShape>> mShapes;
+    // The index knows placed pieces by serial numbers that survive removals
+    // of other pieces: mSerials[position] and mPositionOf[serial] (-1 gone).
     mutable PlacedBoxIndex mIndex;
+    mutable std::vector<uint32_t> mSerials;
+    mutable std::vector<int64_t> mPositionOf;
     mutable bool mIndexValid = false;
     bool mLinearScan = false;
-    mutable size_t mIndexedSize = 0;
 };
 
 } // namespace plaquet

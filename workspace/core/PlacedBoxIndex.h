@@ -16,8 +16,10 @@ public:
     };
 
     void clear();
-    /// Adds entry `id` (ids are the placement order, 0, 1, 2, ...).
+    /// Adds entry `id` (small ids, each used once until clear()).
     void insert(uint32_t id, const Box& box);
+    /// Takes entry `id` out (it may be inserted again with a new box).
+    void remove(uint32_t id);
     /// Calls `f(id)` once for every entry whose box is not strictly disjoint
     /// from `box`; stops early when `f` returns true, and returns that.
     template <typename F> bool anyNear(const Box& box, F&& f) const;
@@ -33,6 +35,7 @@ private:
     std::unordered_map<int64_t, std::vector<uint32_t>> mCells;
     std::vector<uint32_t> mLarge;
     std::vector<Box> mBoxes;
+    std::vector<char> mLive;
     mutable std::vector<uint32_t> mSeen; // visit stamps, one per entry
     mutable uint32_t mStamp = 0;
 };
@@ -64,7 +67,7 @@ template <typename F> bool PlacedBoxIndex::anyNear(const Box& box, F&& f) const 
     if (clipped) {
         // A huge query box: every entry is a candidate.
         for (uint32_t id = 0; id < mBoxes.size(); ++id)
-            if (visit(id, box) && f(id))
+            if (mLive[id] && visit(id, box) && f(id))
                 return true;
         return false;
     }
