@@ -18,12 +18,14 @@
 namespace plaquet {
 
 namespace {
-QString text(int id) { return QString::fromStdString(appState().text(id)); }
+QString text(int id) {
+    return QString::fromStdString(appState().text(id));
+}
 
 // Shown until the calibration library is part of the program.
 constexpr int kCalibrationUnavailableText = 100200;
 constexpr int kNoticeTitleText = 100035;
-}  // namespace
+} // namespace
 
 std::function<bool(QWidget*)> CMoreSetDlg::runCalibration;
 std::function<void(QWidget*)> CMoreSetDlg::openFillSettings;
@@ -140,4 +142,4 @@ void CMoreSetDlg::calibrate() {
         QMessageBox::information(parent, text(kNoticeTitleText), text(kCalibrationUnavailableText));
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -58,4 +58,4 @@ private:
     QCheckBox* mMinApp;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

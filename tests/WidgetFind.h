@@ -20,4 +20,4 @@ template <class T> T* byControlId(QWidget* window, int id) {
     return window->findChild<T*>(QString::number(id));
 }
 
-}  // namespace plaquet::test
+} // namespace plaquet::test

@@ -13,7 +13,7 @@ std::string printf1(const char* fmt, double v) {
     std::snprintf(buf, sizeof buf, fmt, v);
     return buf;
 }
-}  // namespace
+} // namespace
 
 MoreSetValues MoreSetValues::fromSettings(const Settings& s) {
     MoreSetValues v;
@@ -60,4 +60,4 @@ bool storeCameraForCalibration(Settings& s, const std::string& path) {
     return saveSettingsKeys(s, path, {"use_camera"});
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -9,8 +9,8 @@
 namespace plaquet {
 
 struct MoreSetValues {
-    int32_t language = 0;       // index in the language list
-    std::string layoutDis;      // edit texts as typed
+    int32_t language = 0;  // index in the language list
+    std::string layoutDis; // edit texts as typed
     std::string rotateAng1;
     std::string rotateAng2;
     bool showGrid = false;
@@ -29,7 +29,7 @@ struct MoreSetValues {
 struct MoreSetOutcome {
     bool fillPartChanged = false;
     bool autoLeftRightSwitchedOn = false;
-    bool saved = false;  // the file write succeeded
+    bool saved = false; // the file write succeeded
 };
 
 /// OK: takes every value into `settings` (a spacing of 0.0001 or less becomes
@@ -42,4 +42,4 @@ MoreSetOutcome applyMoreSet(const MoreSetValues& values, Settings& settings,
 /// other value of the dialog is taken.
 bool storeCameraForCalibration(Settings& settings, const std::string& path);
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -66,7 +66,7 @@ std::string format(const Settings& s, const KeyInfo& k) {
     return {};
 }
 
-}  // namespace
+} // namespace
 
 std::string settingsKeyText(const Settings& settings, std::string_view key) {
     const KeyInfo* k = findKey(key);
@@ -92,4 +92,4 @@ double decimalValue(std::string_view text) {
     return std::isfinite(v) ? v : 0.0;
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -26,4 +26,4 @@ std::string settingsKeyText(const Settings& settings, std::string_view key);
 /// such value ever reaches the settings file.
 double decimalValue(std::string_view text);
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -23,7 +23,6 @@ void ImportNamingChoice::updateType() {
     mType = mUseText && mUseBlock ? 2 : mUseText ? 0 : mUseBlock ? 1 : 3;
 }
 
-
 void ImportNamingChoice::setTextChecked(bool on) {
     mUseText = on && textEnabled();
     updateType();
@@ -81,4 +80,4 @@ ImportNamingChoice::Result ImportNamingChoice::accept(const std::vector<bool>& c
     return r;
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -64,4 +64,4 @@ private:
     bool mDatName = false;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

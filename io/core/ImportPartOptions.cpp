@@ -54,4 +54,4 @@ bool ImportPartOptions::apply(Settings& s, const std::string& path) const {
     return saveSettingsKeys(s, path, {"sort_name", "sort_area", "sort_size", "check_area"});
 }
 
-}  // namespace plaquet
+} // namespace plaquet

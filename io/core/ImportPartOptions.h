@@ -12,7 +12,7 @@ struct ImportPartOptions {
     enum class Sort { None, Name, Size, Area };
     Sort sort = Sort::None;
     bool checkArea = false;
-    std::string minAreaText;  // "%.3f" when shown
+    std::string minAreaText; // "%.3f" when shown
 
     /// Initial radios: block name before area before size before none.
     static ImportPartOptions fromSettings(const Settings& s);
@@ -31,4 +31,4 @@ struct ImportPartOptions {
     bool apply(Settings& s, const std::string& path) const;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

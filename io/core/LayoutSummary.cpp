@@ -12,7 +12,7 @@ size_t codePoints(const std::string& utf8) {
     return std::count_if(utf8.begin(), utf8.end(),
                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
-}  // namespace
+} // namespace
 
 std::string summaryKey(const std::string& name, const std::string& size) {
     std::string key = name;
@@ -37,8 +37,14 @@ std::vector<SummaryEntry> buildSummary(const Project& project) {
         auto it = std::find_if(out.begin(), out.end(),
                                [&](const SummaryEntry& e) { return e.key == key; });
         if (it == out.end()) {
-            out.push_back({key, foot == 1 ? 1 : foot == 2 ? 0 : -1,
-                           foot == 1 ? 0 : foot == 2 ? 1 : -1, 1});
+            out.push_back({key,
+                           foot == 1   ? 1
+                           : foot == 2 ? 0
+                                       : -1,
+                           foot == 1   ? 0
+                           : foot == 2 ? 1
+                                       : -1,
+                           1});
             continue;
         }
         // A key first placed without a foot starts its foot counts from zero
@@ -80,4 +86,4 @@ std::array<int, 4> summaryColumnWidths(const std::vector<SummaryEntry>& entries,
     return w;
 }
 
-}  // namespace plaquet
+} // namespace plaquet

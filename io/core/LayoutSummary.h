@@ -13,9 +13,9 @@
 namespace plaquet {
 
 struct SummaryEntry {
-    std::string key;  // UTF-8
-    int32_t left = 0;   // -1 when the key's placements had no foot
-    int32_t right = 0;  // -1 likewise
+    std::string key;   // UTF-8
+    int32_t left = 0;  // -1 when the key's placements had no foot
+    int32_t right = 0; // -1 likewise
     int32_t total = 0;
     bool operator==(const SummaryEntry&) const = default;
 };
@@ -40,4 +40,4 @@ std::array<int, 4> summaryColumnWidths(const std::vector<SummaryEntry>& entries,
                                        const std::function<int(const std::string&)>& textWidth,
                                        int clientWidth);
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -30,4 +30,4 @@ void settlePreDeal(Settings& s) {
         s.pre_deal = 0;
 }
 
-}  // namespace plaquet
+} // namespace plaquet

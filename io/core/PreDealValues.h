@@ -25,4 +25,4 @@ struct PreDealValues {
 /// its two steps is on.
 void settlePreDeal(Settings& s);
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -23,7 +23,8 @@ CFileDlgEx::CFileDlgEx(Settings& settings, std::string path, QWidget* parent)
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     // Extensions count in any case, as on the drawings' home system.
-    setNameFilter(QStringLiteral("Supported file(*.dxf *.plt *.ai *.DXF *.PLT *.AI *.Dxf *.Plt *.Ai)"));
+    setNameFilter(
+        QStringLiteral("Supported file(*.dxf *.plt *.ai *.DXF *.PLT *.AI *.Dxf *.Plt *.Ai)"));
 
     auto check = [](int id, int32_t on) {
         auto* c = new QCheckBox;
@@ -88,4 +89,4 @@ std::optional<QString> CFileDlgEx::chooseImportFile(Settings& settings, const st
     return dlg.selectedFiles().first();
 }
 
-}  // namespace plaquet
+} // namespace plaquet

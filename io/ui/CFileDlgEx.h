@@ -41,4 +41,4 @@ private:
     QPushButton* mPreDealButton;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

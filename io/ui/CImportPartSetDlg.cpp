@@ -74,4 +74,4 @@ void CImportPartSetDlg::accept() {
     QDialog::accept();
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -21,10 +21,10 @@ public:
 private:
     Settings& mSettings;
     std::string mPath;
-    QRadioButton* mSort[4];  // none, block name, size, area
+    QRadioButton* mSort[4]; // none, block name, size, area
     QRadioButton* mNoFilter;
     QRadioButton* mFilter;
     QLineEdit* mMinArea;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

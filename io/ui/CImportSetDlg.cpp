@@ -19,8 +19,8 @@ namespace plaquet {
 CImportSetDlg::CImportSetDlg(const std::string& sampleText, const std::string& sampleBlock,
                              Settings& settings, std::string path, QWidget* parent)
     : QDialog(parent), mSettings(settings), mPath(std::move(path)),
-      mChoice(sampleText, sampleBlock, settings.txt_type, settings.split_ch,
-              settings.dat_name != 0, settings.chosenParts) {
+      mChoice(sampleText, sampleBlock, settings.txt_type, settings.split_ch, settings.dat_name != 0,
+              settings.chosenParts) {
     auto* grid = new QGridLayout(this);
     auto readOnly = [](const std::string& text, int id) {
         auto* e = new QLineEdit(QString::fromStdString(text));
@@ -125,4 +125,4 @@ void CImportSetDlg::accept() {
     QDialog::accept();
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -20,8 +20,8 @@ class CImportSetDlg : public QDialog {
 public:
     /// Samples in UTF-8; the starting choices come from `settings`. OK stores
     /// the choices into `settings` and writes the DXF naming keys to `path`.
-    CImportSetDlg(const std::string& sampleText, const std::string& sampleBlock,
-                  Settings& settings, std::string path, QWidget* parent = nullptr);
+    CImportSetDlg(const std::string& sampleText, const std::string& sampleBlock, Settings& settings,
+                  std::string path, QWidget* parent = nullptr);
 
     void accept() override;
 
@@ -39,4 +39,4 @@ private:
     QPushButton* mColour;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -64,4 +64,4 @@ void CPreDealDlg::accept() {
     QDialog::accept();
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -28,4 +28,4 @@ private:
     std::array<ColourSwatch*, 7> mSwatches{};
 };
 
-}  // namespace plaquet
+} // namespace plaquet

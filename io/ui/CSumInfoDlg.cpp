@@ -94,4 +94,4 @@ void CSumInfoDlg::keyReleaseEvent(QKeyEvent* event) {
     QDialog::keyReleaseEvent(event);
 }
 
-}  // namespace plaquet
+} // namespace plaquet

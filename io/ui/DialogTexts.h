@@ -7,6 +7,8 @@
 
 namespace plaquet {
 
-inline QString languageText(int id) { return QString::fromStdString(appState().text(id)); }
+inline QString languageText(int id) {
+    return QString::fromStdString(appState().text(id));
+}
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -30,7 +30,11 @@ CColor1Dlg::CColor1Dlg(QWidget* parent) : QDialog(parent) {
     applyTexts(this, 155, [](int id) { return QString::fromStdString(appState().text(id)); });
 }
 
-void CColor1Dlg::setColour(uint32_t ref) { mSwatch->setColour(ref); }
-uint32_t CColor1Dlg::colour() const { return mSwatch->colour(); }
+void CColor1Dlg::setColour(uint32_t ref) {
+    mSwatch->setColour(ref);
+}
+uint32_t CColor1Dlg::colour() const {
+    return mSwatch->colour();
+}
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -21,4 +21,4 @@ private:
     ColourSwatch* mSwatch;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

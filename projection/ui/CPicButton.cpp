@@ -26,7 +26,8 @@ void CPicButton::setImageIds(int normalId, int secondId) {
     mNormalId = normalId;
     mSecondId = secondId;
     auto load = [](int id) {
-        return id < 0 ? QImage() : loadPremultiplied(imageFolder + "/" + QString::number(id) + ".png");
+        return id < 0 ? QImage()
+                      : loadPremultiplied(imageFolder + "/" + QString::number(id) + ".png");
     };
     mNormal = load(normalId);
     mSecond = load(secondId);
@@ -108,4 +109,4 @@ void CPicButton::mouseReleaseEvent(QMouseEvent* event) {
     update();
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -57,4 +57,4 @@ private:
     QString mToolTipText = QStringLiteral("Tool tip");
 };
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -15,4 +15,4 @@ inline uint32_t refFromColor(const QColor& c) {
     return uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
 }
 
-}  // namespace plaquet
+} // namespace plaquet

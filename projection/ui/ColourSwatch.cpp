@@ -41,4 +41,4 @@ void ColourSwatch::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-}  // namespace plaquet
+} // namespace plaquet

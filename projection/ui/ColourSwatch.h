@@ -35,4 +35,4 @@ private:
     uint32_t mColour = 0;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

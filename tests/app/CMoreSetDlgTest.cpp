@@ -22,7 +22,7 @@ struct MoreSetFixture : ::testing::Test {
     void SetUp() override { settings.load(path); }
     void TearDown() override { CMoreSetDlg::runCalibration = nullptr; }
 };
-}  // namespace
+} // namespace
 
 TEST_F(MoreSetFixture, OkStoresTheTypedValuesAndCancelNothing) {
     {

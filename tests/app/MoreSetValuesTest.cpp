@@ -1,6 +1,6 @@
 // Settings dialog values: the OK rules and the keys it writes.
-#include "app/core/CIni.h"
 #include "app/core/MoreSetValues.h"
+#include "app/core/CIni.h"
 
 #include "../platform/TempDir.h"
 
@@ -11,13 +11,12 @@ using namespace plaquet;
 TEST(MoreSetValues, SpacingAndRotationTextsAsStored) {
     struct Case {
         const char* typed;
-        double spacing;  // stored layout_dis
-        double rotate;   // stored rotate_ang1 from the same text
+        double spacing; // stored layout_dis
+        double rotate;  // stored rotate_ang1 from the same text
     } cases[] = {
-        {"2.5", 2.5, 2.5},         {"0", 0.5, 0},        {"-3", 0.5, -3},
-        {"0.0001", 0.5, 0.0001},   {"0.0002", 0.0002, 0.0002},
-        {"abc", 0.5, 0},           {"nan", 0.5, 0},      {"inf", 0.5, 0},
-        {"1e999", 0.5, 0},         {" 7x", 7, 7},
+        {"2.5", 2.5, 2.5},          {"0", 0.5, 0},   {"-3", 0.5, -3}, {"0.0001", 0.5, 0.0001},
+        {"0.0002", 0.0002, 0.0002}, {"abc", 0.5, 0}, {"nan", 0.5, 0}, {"inf", 0.5, 0},
+        {"1e999", 0.5, 0},          {" 7x", 7, 7},
     };
     test::TempDir dir;
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // Piece properties: the touched rule, same counts, multi-selection edits,
 // the group radio and the stop at an empty field.
-#include "app/core/CIni.h"
 #include "workspace/core/PiecePropertyEditor.h"
+#include "app/core/CIni.h"
 
 #include "../platform/TempDir.h"
 
@@ -31,7 +31,7 @@ struct PropertyFixture : ::testing::Test {
     }
     PieceCount& count(int d, int p) { return project.drawings[d].counts[p]; }
 };
-}  // namespace
+} // namespace
 
 TEST_F(PropertyFixture, EditsCountOnlyAfterThePointerWasOverThePanel) {
     editor.refresh({});
@@ -41,13 +41,13 @@ TEST_F(PropertyFixture, EditsCountOnlyAfterThePointerWasOverThePanel) {
     EXPECT_EQ(count(0, 1).leftPlanned(), 10);
 
     editor.touch();
-    EXPECT_TRUE(editor.edit(Field::LeftPlanned, "12"));  // same counts is on by default
+    EXPECT_TRUE(editor.edit(Field::LeftPlanned, "12")); // same counts is on by default
     EXPECT_EQ(editor.fields().rightPlanned, "12");
     EXPECT_EQ(count(0, 1).leftPlanned(), 12);
     EXPECT_EQ(count(0, 1).rightPlanned(), 12);
     EXPECT_EQ(editor.fields().leftRemaining, "9");
 
-    editor.refresh({});  // every refresh needs a new touch
+    editor.refresh({}); // every refresh needs a new touch
     EXPECT_FALSE(editor.edit(Field::Size, "41"));
     EXPECT_EQ(count(0, 1).sizeText(), "40");
 }
@@ -60,7 +60,7 @@ TEST_F(PropertyFixture, SameCountOffLeavesTheOtherFootAndIsStored) {
     editor.edit(Field::RightPlanned, "4");
     EXPECT_EQ(count(0, 1).rightPlanned(), 4);
     EXPECT_EQ(count(0, 1).leftPlanned(), 10);
-    editor.edit(Field::LeftPlanned, "-2");  // negative planned counts are ignored
+    editor.edit(Field::LeftPlanned, "-2"); // negative planned counts are ignored
     EXPECT_EQ(count(0, 1).leftPlanned(), 10);
 }
 
@@ -81,7 +81,7 @@ TEST_F(PropertyFixture, ApplyStopsAtTheFirstEmptyField) {
     EXPECT_EQ(count(0, 1).rightPlanned(), 8);
     EXPECT_EQ(count(0, 1).name(), "tongue");
     EXPECT_EQ(count(0, 1).footMode(), 0);
-    editor.setFootOn(true);  // switched back on: the left foot comes first
+    editor.setFootOn(true); // switched back on: the left foot comes first
     EXPECT_EQ(count(0, 1).footMode(), 1);
 }
 
@@ -97,7 +97,7 @@ TEST_F(PropertyFixture, GroupRadioSetsPlannedCountsOnTheWholeDrawing) {
         EXPECT_EQ(count(0, p).rightPlanned(), 30);
         EXPECT_EQ(count(0, p).leftCompleted(), 3);
     }
-    EXPECT_EQ(count(1, 0).leftPlanned(), 10);  // other drawings untouched
+    EXPECT_EQ(count(1, 0).leftPlanned(), 10); // other drawings untouched
 }
 
 TEST_F(PropertyFixture, MultiSelectionEditsEverySelectedPiece) {
@@ -132,8 +132,8 @@ TEST(PiecePropertyEditor, SpinArrows) {
         const char* text;
         int delta;
         const char* result;
-    } cases[] = {{"0", -1, "0"}, {"4", 1, "5"},   {"4", -1, "3"},
-                 {"", -1, "1"},  {"", 1, "1"},    {"abc", 1, "1"},
+    } cases[] = {{"0", -1, "0"},   {"4", 1, "5"},   {"4", -1, "3"},
+                 {"", -1, "1"},    {"", 1, "1"},    {"abc", 1, "1"},
                  {" 9 ", 1, "10"}, {"-5", -1, "0"}, {"2147483647", 1, "2147483647"}};
     for (const auto& c : cases)
         EXPECT_EQ(PiecePropertyEditor::spin(c.text, c.delta), c.result) << c.text << c.delta;

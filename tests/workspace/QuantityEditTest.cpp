@@ -27,8 +27,8 @@ TEST(QuantityEdit, BatchNeedsItsFieldsAndOnlyPlannedSkipsTheCompleted) {
     EXPECT_EQ(d.counts[0].leftPlanned(), 12);
     EXPECT_EQ(d.counts[0].rightPlanned(), 14);
     EXPECT_EQ(d.counts[0].leftCompleted(), 4);
-    EXPECT_EQ(d.counts[1].rightPlanned(), 10);  // left/right off: right untouched
-    EXPECT_EQ(d.counts[2].leftPlanned(), 10);   // hidden
+    EXPECT_EQ(d.counts[1].rightPlanned(), 10); // left/right off: right untouched
+    EXPECT_EQ(d.counts[2].leftPlanned(), 10);  // hidden
 
     applyBatchQuantities(d, *readBatchQuantities({"1", "2", "3", "5"}, false));
     EXPECT_EQ(d.counts[0].leftCompleted(), 2);

@@ -54,7 +54,7 @@ TEST(RectanglePiece, InvalidFieldsKeepTheDialogOpen) {
         const char* length;
         const char* width;
     } cases[] = {
-        {"", "10", "5", "5"},   {"  ", "10", "5", "5"},  {"R", "", "5", "5"},
+        {"", "10", "5", "5"},   {"  ", "10", "5", "5"},     {"R", "", "5", "5"},
         {"R", "10", "", "5"},   {"R", "10", "5", "0.0005"}, {"R", "10", "abc", "5"},
         {"R", "10", "-4", "5"}, {"R", "10", "5", "nan"},
     };
@@ -68,10 +68,10 @@ TEST(RectanglePiece, InvalidFieldsKeepTheDialogOpen) {
 TEST(RectanglePiece, LongNamesAreCutAndComparedAsStored) {
     DrawingRecord d;
     RectangleInput in;
-    in.name = std::string(50, 'a') + "鞋面鞋面鞋面";  // 62 narrow bytes
+    in.name = std::string(50, 'a') + "鞋面鞋面鞋面"; // 62 narrow bytes
     addRectangle(d, in);
-    EXPECT_EQ(d.pieces[0].name().size(), 58u);  // no half character at the cut
+    EXPECT_EQ(d.pieces[0].name().size(), 58u); // no half character at the cut
     EXPECT_EQ(d.counts[0].name(), d.pieces[0].name());
-    in.name += "x";  // differs only beyond the cut: the same stored name
+    in.name += "x"; // differs only beyond the cut: the same stored name
     EXPECT_EQ(checkRectangle(in, d), RectangleCheck::Duplicate);
 }

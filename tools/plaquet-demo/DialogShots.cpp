@@ -51,11 +51,11 @@ bool save(QWidget& w, const QString& outDir, const char* name) {
         std::fprintf(stderr, "plaquet-demo: cannot write %s\n", qPrintable(file));
     return ok;
 }
-}  // namespace
+} // namespace
 
 int saveDialogScreenshots(const QString& outDir) {
     AppState& state = appState();
-    Settings settings = state.settings;  // the dialogs edit a copy
+    Settings settings = state.settings; // the dialogs edit a copy
     const std::string path = state.settingsPath();
     Project project = sampleProject();
     bool ok = true;
@@ -89,4 +89,4 @@ int saveDialogScreenshots(const QString& outDir) {
     return ok ? 0 : 1;
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -8,4 +8,4 @@ namespace plaquet {
 /// Saves one "dialog_<name>.png" per dialog into `outDir`; 0 on success.
 int saveDialogScreenshots(const QString& outDir);
 
-}  // namespace plaquet
+} // namespace plaquet

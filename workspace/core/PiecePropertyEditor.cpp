@@ -26,8 +26,10 @@ PieceCount* countAt(Project& p, int drawing, int piece) {
     return &counts[piece];
 }
 
-int32_t footModeFor(bool on, int32_t mode) { return !on ? 0 : mode == 0 ? 1 : mode; }
-}  // namespace
+int32_t footModeFor(bool on, int32_t mode) {
+    return !on ? 0 : mode == 0 ? 1 : mode;
+}
+} // namespace
 
 PiecePropertyEditor::PiecePropertyEditor(Project& project, Settings& settings,
                                          std::string settingsPath)
@@ -254,4 +256,4 @@ void PiecePropertyEditor::setSameCount(bool on) {
     saveSettingsKeys(mSettings, mPath, {"same_cnt"});
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -22,12 +22,12 @@ public:
         std::string leftPlanned, leftCompleted, rightPlanned, rightCompleted;
         std::string leftRemaining, rightRemaining;
         bool footOn = false;
-        bool applyToGroup = false;  // "apply to the drawing's other pieces" radio
+        bool applyToGroup = false; // "apply to the drawing's other pieces" radio
         bool radiosEnabled = true;
-        bool completedLocked = true;  // completed edits read-only, their spins off
+        bool completedLocked = true; // completed edits read-only, their spins off
     };
 
-    using PieceRefs = std::vector<std::pair<int, int>>;  // (drawing, piece)
+    using PieceRefs = std::vector<std::pair<int, int>>; // (drawing, piece)
 
     /// `settingsPath` receives `same_cnt` when its box is clicked.
     PiecePropertyEditor(Project& project, Settings& settings, std::string settingsPath);
@@ -78,4 +78,4 @@ private:
     bool mTouched = false;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

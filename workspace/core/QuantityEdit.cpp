@@ -68,4 +68,4 @@ bool applyOneQuantities(PieceCount& count, const QuantityTexts& t, bool leftRigh
     return true;
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -40,4 +40,4 @@ void applyBatchQuantities(DrawingRecord& drawing, const BatchQuantities& q);
 /// left/right. False, changing nothing, when a field read is not acceptable.
 bool applyOneQuantities(PieceCount& count, const QuantityTexts& texts, bool leftRight);
 
-}  // namespace plaquet
+} // namespace plaquet

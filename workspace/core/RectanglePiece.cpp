@@ -23,10 +23,10 @@ PieceCount storedTexts(const RectangleInput& in) {
     PieceNode piece;
     piece.setName(utf8ToNarrow(trimmed(in.name)));
     c.setName(piece.name());
-    c.setSizeText(utf8ToNarrow(trimmed(in.size)));  // 59 bytes and the NUL
+    c.setSizeText(utf8ToNarrow(trimmed(in.size))); // 59 bytes and the NUL
     return c;
 }
-}  // namespace
+} // namespace
 
 RectangleCheck checkRectangle(const RectangleInput& in, const DrawingRecord& drawing) {
     if (trimmed(in.name).empty() || trimmed(in.size).empty() || trimmed(in.length).empty() ||
@@ -72,4 +72,4 @@ void addRectangle(DrawingRecord& drawing, const RectangleInput& in) {
     drawing.counts.push_back(count);
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -12,9 +12,9 @@ namespace plaquet {
 struct RectangleInput {
     std::string name = "RectName";
     std::string size = "10";
-    std::string length = "100.000";  // along x, mm
-    std::string width = "100.000";   // along y, mm
-    uint32_t colour = 0;             // Windows RGB
+    std::string length = "100.000"; // along x, mm
+    std::string width = "100.000";  // along y, mm
+    uint32_t colour = 0;            // Windows RGB
 };
 
 enum class RectangleCheck { Ok, Invalid, Duplicate };
@@ -33,4 +33,4 @@ PieceNode makeRectanglePiece(const RectangleInput& input);
 /// have passed `checkRectangle`.
 void addRectangle(DrawingRecord& drawing, const RectangleInput& input);
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -16,9 +16,11 @@
 namespace plaquet {
 
 namespace {
-QString text(int id) { return QString::fromStdString(appState().text(id)); }
+QString text(int id) {
+    return QString::fromStdString(appState().text(id));
+}
 constexpr int kDuplicateText = 100060;
-}  // namespace
+} // namespace
 
 std::function<void(QWidget*, const QString&)> CAddRectDlg::showMessage =
     [](QWidget* parent, const QString& message) {
@@ -91,4 +93,4 @@ bool CAddRectDlg::addTo(DrawingRecord& drawing, Settings& settings, const std::s
     return true;
 }
 
-}  // namespace plaquet
+} // namespace plaquet

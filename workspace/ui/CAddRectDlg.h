@@ -47,4 +47,4 @@ private:
     ColourSwatch* mColour;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -13,8 +13,7 @@
 
 namespace plaquet {
 
-CModifyCntDlg::CModifyCntDlg(int selectedCount, bool leftRight, QWidget* parent)
-    : QDialog(parent) {
+CModifyCntDlg::CModifyCntDlg(int selectedCount, bool leftRight, QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout(this);
     auto edit = [](int id, const QString& value) {
         auto* e = new QLineEdit(value);
@@ -49,10 +48,9 @@ CModifyCntDlg::CModifyCntDlg(int selectedCount, bool leftRight, QWidget* parent)
         grid->addWidget(mOnlyPlanned, 5, 0, 1, 2);
     } else {
         // Right foot rows hidden; the check box takes the first of their rows.
-        for (QWidget* w : {static_cast<QWidget*>(rightPlannedLabel),
-                           static_cast<QWidget*>(rightCompletedLabel),
-                           static_cast<QWidget*>(mRightPlanned),
-                           static_cast<QWidget*>(mRightCompleted)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(rightPlannedLabel), static_cast<QWidget*>(rightCompletedLabel),
+              static_cast<QWidget*>(mRightPlanned), static_cast<QWidget*>(mRightCompleted)}) {
             w->setParent(this);
             w->hide();
         }
@@ -85,9 +83,9 @@ void CModifyCntDlg::accept() {
                     mRightPlanned->text().toStdString(), mRightCompleted->text().toStdString()};
     auto q = readBatchQuantities(t, mOnlyPlanned->isChecked());
     if (!q)
-        return;  // stays open on the field to correct
+        return; // stays open on the field to correct
     mResult = *q;
     QDialog::accept();
 }
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -32,4 +32,4 @@ private:
     BatchQuantities mResult;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

@@ -13,8 +13,10 @@
 namespace plaquet {
 
 namespace {
-QString text(int id) { return QString::fromStdString(appState().text(id)); }
-}  // namespace
+QString text(int id) {
+    return QString::fromStdString(appState().text(id));
+}
+} // namespace
 
 CModifyOneCntDlg::CModifyOneCntDlg(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::Box);
@@ -46,8 +48,8 @@ void CModifyOneCntDlg::Edit(PieceCount* count, int position, bool leftRight) {
     mLeftRight = leftRight;
     if (!count)
         return;
-    const int32_t values[4] = {count->leftPlanned(), count->leftCompleted(),
-                               count->rightPlanned(), count->rightCompleted()};
+    const int32_t values[4] = {count->leftPlanned(), count->leftCompleted(), count->rightPlanned(),
+                               count->rightCompleted()};
     for (int i = 0; i < 4; ++i) {
         mEdits[i]->setText(QString::number(values[i]));
         mEdits[i]->setVisible(i < 2 || leftRight);
@@ -73,9 +75,9 @@ void CModifyOneCntDlg::ok() {
     QuantityTexts t{mEdits[0]->text().toStdString(), mEdits[1]->text().toStdString(),
                     mEdits[2]->text().toStdString(), mEdits[3]->text().toStdString()};
     if (!applyOneQuantities(*mCount, t, mLeftRight))
-        return;  // stays open on the field to correct
+        return; // stays open on the field to correct
     hide();
     emit applied(mPosition);
 }
 
-}  // namespace plaquet
+} // namespace plaquet

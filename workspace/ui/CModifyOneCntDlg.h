@@ -36,4 +36,4 @@ private:
     QLabel* mLabels[4];
 };
 
-}  // namespace plaquet
+} // namespace plaquet

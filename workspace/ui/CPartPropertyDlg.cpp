@@ -18,7 +18,9 @@
 namespace plaquet {
 
 namespace {
-QString text(int id) { return QString::fromStdString(appState().text(id)); }
+QString text(int id) {
+    return QString::fromStdString(appState().text(id));
+}
 
 QLabel* label(int controlId, int textId) {
     auto* l = new QLabel;
@@ -26,7 +28,7 @@ QLabel* label(int controlId, int textId) {
     setTextId(l, textId);
     return l;
 }
-}  // namespace
+} // namespace
 
 CPartPropertyDlg::CPartPropertyDlg(Project& project, Settings& settings, std::string settingsPath,
                                    QWidget* parent)
@@ -134,8 +136,8 @@ QToolButton* CPartPropertyDlg::addSpin(int id, QLineEdit* edit, int delta) {
     b->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
     b->setFixedSize(16, 11);
     connect(b, &QToolButton::clicked, this, [edit, delta] {
-        edit->setText(QString::fromStdString(
-            PiecePropertyEditor::spin(edit->text().toStdString(), delta)));
+        edit->setText(
+            QString::fromStdString(PiecePropertyEditor::spin(edit->text().toStdString(), delta)));
     });
     return b;
 }
@@ -206,4 +208,4 @@ bool CPartPropertyDlg::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace plaquet
+} // namespace plaquet

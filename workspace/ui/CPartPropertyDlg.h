@@ -45,7 +45,7 @@ private:
     void changed(bool recordsChanged);
 
     PiecePropertyEditor mEditor;
-    bool mShowing = false;  // suppresses the echo of texts set by the panel
+    bool mShowing = false; // suppresses the echo of texts set by the panel
     QLineEdit* mName;
     QLineEdit* mSize;
     QLineEdit* mLeftPlanned;
@@ -61,4 +61,4 @@ private:
     QRadioButton* mGroup;
 };
 
-}  // namespace plaquet
+} // namespace plaquet

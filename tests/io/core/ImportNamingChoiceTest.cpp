@@ -12,7 +12,7 @@ TEST(ImportNamingChoice, MissingSampleDisablesItsSource) {
     EXPECT_FALSE(noBlock.blockChecked());
     EXPECT_TRUE(noBlock.textChecked());
     EXPECT_EQ(noBlock.type(), 0);
-    noBlock.setBlockChecked(true);  // a disabled source cannot be switched on
+    noBlock.setBlockChecked(true); // a disabled source cannot be switched on
     EXPECT_EQ(noBlock.type(), 0);
 
     ImportNamingChoice noText("", "BLK7", 0, "#", false, {-1});
@@ -47,7 +47,7 @@ TEST(ImportNamingChoice, SeparatorChangeRegroupsTheList) {
     EXPECT_EQ(c.items(), (Items{{"vamp", true}, {"x_38", false}}));
     c.setSeparator("_");
     EXPECT_EQ(c.items(), (Items{{"vamp#x", true}, {"38", false}}));
-    c.setSeparator("#x");  // several characters, empty trailing part kept
+    c.setSeparator("#x"); // several characters, empty trailing part kept
     EXPECT_EQ(c.items(), (Items{{"vamp", true}, {"_38", false}}));
     c.setSeparator("");
     EXPECT_EQ(c.items(), (Items{{"vamp#x_38", true}}));
@@ -65,11 +65,11 @@ TEST(ImportNamingChoice, OkResult) {
     EXPECT_EQ(r.datName, 1);
     EXPECT_EQ(r.chosenParts, (std::vector<int32_t>{0, 2}));
 
-    r = c.accept({false, false, false}, false);  // nothing checked: no name text
+    r = c.accept({false, false, false}, false); // nothing checked: no name text
     EXPECT_EQ(r.txtType, 3);
     EXPECT_EQ(r.chosenParts, std::vector<int32_t>{-2});
 
-    r = c.accept({true}, false);  // one item, chosen: the whole text
+    r = c.accept({true}, false); // one item, chosen: the whole text
     EXPECT_EQ(r.chosenParts, std::vector<int32_t>{-1});
 
     // A stored type outside 0..3 leaves both boxes unchecked: OK gives 3.

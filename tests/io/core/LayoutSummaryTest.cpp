@@ -26,7 +26,7 @@ Project projectWith(std::vector<std::pair<std::string, std::string>> pieces,
     }
     return p;
 }
-}  // namespace
+} // namespace
 
 TEST(LayoutSummary, KeyAddsHashOnlyAfterLongerNamesWithoutOne) {
     struct Case {
@@ -34,8 +34,8 @@ TEST(LayoutSummary, KeyAddsHashOnlyAfterLongerNamesWithoutOne) {
         const char* size;
         const char* key;
     } cases[] = {
-        {"A#", "38", "A#38"}, {"A", "38", "A38"},        {"vamp", "40", "vamp#40"},
-        {"", "10", "10"},     {"鞋", "39", "鞋39"},      {"鞋面", "39", "鞋面#39"},
+        {"A#", "38", "A#38"}, {"A", "38", "A38"},   {"vamp", "40", "vamp#40"},
+        {"", "10", "10"},     {"鞋", "39", "鞋39"}, {"鞋面", "39", "鞋面#39"},
         {"x#", "", "x#"},
     };
     for (const auto& c : cases)
@@ -64,16 +64,16 @@ TEST(LayoutSummary, ForeignOrFootlessPlacementsNeverGiveNegativeCounts) {
 
 TEST(LayoutSummary, ColumnWidths) {
     auto width = [](const std::string& s) { return int(s.size()) * 10; };
-    std::array<std::string, 4> headers{"key", "left", "right", "total"};  // 30, 40, 50, 50
+    std::array<std::string, 4> headers{"key", "left", "right", "total"}; // 30, 40, 50, 50
     std::vector<SummaryEntry> entries{{"vamp#40", 1, 0, 1}, {"", 1, 0, 1}};
     struct Case {
         int client;
         std::array<int, 4> widths;
     } cases[] = {
-        {0, {70, 50, 50, 50}},     // nothing left over
-        {220, {70, 50, 50, 50}},   // exactly filled
-        {260, {80, 60, 60, 60}},   // 40 left: a quarter each
-        {1000, {95, 75, 75, 75}},  // at most twice the second width shared
+        {0, {70, 50, 50, 50}},    // nothing left over
+        {220, {70, 50, 50, 50}},  // exactly filled
+        {260, {80, 60, 60, 60}},  // 40 left: a quarter each
+        {1000, {95, 75, 75, 75}}, // at most twice the second width shared
     };
     for (const auto& c : cases)
         EXPECT_EQ(summaryColumnWidths(entries, headers, width, c.client), c.widths) << c.client;

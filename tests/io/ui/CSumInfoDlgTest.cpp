@@ -34,7 +34,7 @@ QStringList row(QTableWidget* t, int r) {
         out << t->item(r, c)->text();
     return out;
 }
-}  // namespace
+} // namespace
 
 TEST(CSumInfoDlg, RowsNewestFirstWithSlashForPiecesWithoutFoot) {
     Project p = layout({{0, 0}, {1, 1}, {1, 2}});

@@ -28,7 +28,9 @@ struct ImportFixture : ::testing::Test {
     std::string path = dir.write("layout_cfg.ini", "[layout_set]\nmin_area=7.250000\n");
     Settings settings;
     void SetUp() override { settings.load(path); }
-    void TearDown() override { CFileDlgEx::runChild = [](QDialog& d) { return d.exec(); }; }
+    void TearDown() override {
+        CFileDlgEx::runChild = [](QDialog& d) { return d.exec(); };
+    }
 
     QStringList listTexts(QWidget* dlg) {
         QStringList out;
@@ -38,7 +40,7 @@ struct ImportFixture : ::testing::Test {
         return out;
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(ImportFixture, FileDialogKeepsOptionsEvenWhenCancelled) {
     settings.dxf_txt = 1;
@@ -150,9 +152,9 @@ TEST_F(ImportFixture, NamingListRegroupsLiveAndNoPartGivesTypeThree) {
 TEST_F(ImportFixture, NamingSourceCheckBoxesRefillTheList) {
     settings.txt_type = 0;
     CImportSetDlg dlg("T#1", "B#2", settings, path);
-    byTextId<QCheckBox>(&dlg, 1023)->click();  // both sources
+    byTextId<QCheckBox>(&dlg, 1023)->click(); // both sources
     EXPECT_EQ(listTexts(&dlg), (QStringList{"B", "2T", "1"}));
-    byTextId<QCheckBox>(&dlg, 1022)->click();  // block name only
+    byTextId<QCheckBox>(&dlg, 1022)->click(); // block name only
     EXPECT_EQ(listTexts(&dlg), (QStringList{"B", "2"}));
     auto* colour = byTextId<QPushButton>(&dlg, 1046);
     EXPECT_FALSE(colour->isEnabled());

@@ -13,8 +13,10 @@ namespace {
 const QColor kHover(178, 216, 244);
 const QColor kPressed(125, 178, 186);
 
-QColor pixel(CPicButton& b, QPoint at) { return b.grab().toImage().pixelColor(at); }
-}  // namespace
+QColor pixel(CPicButton& b, QPoint at) {
+    return b.grab().toImage().pixelColor(at);
+}
+} // namespace
 
 TEST(CPicButton, ImagesAreLoadedPremultipliedAndDrawnCentred) {
     test::TempDir dir;
@@ -50,7 +52,7 @@ TEST(CPicButton, HighlightFollowsHoverSelectionAndPress) {
     const QPoint inner(3, 5);
     EXPECT_NE(pixel(b, inner), kHover);
 
-    b.setSelected(true);  // stays highlighted with the pointer elsewhere
+    b.setSelected(true); // stays highlighted with the pointer elsewhere
     EXPECT_EQ(pixel(b, inner), kHover);
     EXPECT_EQ(pixel(b, {1, 2}), QColor(34, 140, 202));
 
@@ -71,7 +73,7 @@ TEST(CPicButton, NotifiesOnPressEvenWithoutImageButNotWhenDisabled) {
     b.show();
     QSignalSpy spy(&b, &CPicButton::notify);
     QTest::mousePress(&b, Qt::LeftButton, {}, {10, 10});
-    EXPECT_EQ(spy.count(), 1);  // on the press, before any release
+    EXPECT_EQ(spy.count(), 1); // on the press, before any release
     QTest::mouseRelease(&b, Qt::LeftButton, {}, {10, 10});
     EXPECT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).value<CPicButton*>(), &b);

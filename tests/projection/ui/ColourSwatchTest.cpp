@@ -1,7 +1,7 @@
 // Colour swatch and text colour dialog: where a click counts, cancel, and the
 // red-in-the-low-byte colour values.
-#include "projection/ui/CColor1Dlg.h"
 #include "projection/ui/ColourSwatch.h"
+#include "projection/ui/CColor1Dlg.h"
 
 #include "../../WidgetFind.h"
 
@@ -26,11 +26,11 @@ struct SwatchFixture : ::testing::Test {
     void TearDown() override { ColourSwatch::chooser = saved; }
     decltype(ColourSwatch::chooser) saved;
 };
-}  // namespace
+} // namespace
 
 TEST_F(SwatchFixture, ReleaseInsideOpensTheColourDialogAndTakesTheChoice) {
     CColor1Dlg dlg;
-    dlg.setColour(16711680);  // blue
+    dlg.setColour(16711680); // blue
     dlg.show();
     auto* swatch = test::byControlId<ColourSwatch>(&dlg, 1046);
     ASSERT_NE(swatch, nullptr);

@@ -1,6 +1,6 @@
 // Add-rectangle dialog: what keeps it open, and the colour that carries over.
-#include "app/core/AppState.h"
 #include "workspace/ui/CAddRectDlg.h"
+#include "app/core/AppState.h"
 #include "projection/ui/ColourSwatch.h"
 
 #include "../../WidgetFind.h"
@@ -27,7 +27,7 @@ TEST(CAddRectDlg, DuplicateAndTooThinRectanglesKeepTheDialogOpen) {
     CAddRectDlg dlg(drawing, settings, dir.file("layout_cfg.ini"));
     dlg.show();
     auto* ok = byTextId<QPushButton>(&dlg, 1);
-    ok->click();  // the defaults again: same name and size
+    ok->click(); // the defaults again: same name and size
     EXPECT_TRUE(dlg.isVisible());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], QString::fromStdString(appState().text(100060)));

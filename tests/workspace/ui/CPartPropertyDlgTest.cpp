@@ -1,7 +1,7 @@
 // Piece properties panel: the pointer rule, live edits, spins and the lock
 // on completed counts.
-#include "app/core/CIni.h"
 #include "workspace/ui/CPartPropertyDlg.h"
+#include "app/core/CIni.h"
 
 #include "../../WidgetFind.h"
 #include "../../platform/TempDir.h"
@@ -45,7 +45,7 @@ struct PanelFixture : ::testing::Test {
     }
     PieceCount& count(int p) { return project.drawings[0].counts[p]; }
 };
-}  // namespace
+} // namespace
 
 TEST_F(PanelFixture, TypingCountsOnlyAfterThePointerWasOverThePanel) {
     QSignalSpy redraw(panel.get(), &CPartPropertyDlg::piecesChanged);

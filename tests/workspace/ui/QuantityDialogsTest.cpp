@@ -28,7 +28,7 @@ TEST(CModifyCntDlg, OnlyPlannedClearsAndRestoresTheCompletedFields) {
     only->setChecked(false);
     EXPECT_EQ(leftCompleted->text(), "3");
 
-    byControlId<QLineEdit>(&dlg, 1003)->setText("");  // planned must be given
+    byControlId<QLineEdit>(&dlg, 1003)->setText(""); // planned must be given
     byTextId<QPushButton>(&dlg, 1)->click();
     EXPECT_TRUE(dlg.isVisible());
     byControlId<QLineEdit>(&dlg, 1003)->setText("8");
