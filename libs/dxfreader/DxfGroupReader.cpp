@@ -1,0 +1,294 @@
+// ASCII lines are found with memchr and numbers parsed with std::from_chars;
+// binary values are decoded by the type their group code implies.
+#include "DxfGroupReader.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace plaquet::dxf {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
+    return s.substr(b, e - b);
+}
+
+enum class ValueType { String, Double, Int16, Int32, Int64, Bool, Binary };
+
+ValueType valueType(int code) {
+    if (code < 0)
+        return ValueType::String;
+    if (code <= 9)
+        return ValueType::String;
+    if (code <= 59)
+        return ValueType::Double;
+    if (code <= 79)
+        return ValueType::Int16;
+    if (code <= 99)
+        return ValueType::Int32;
+    if (code <= 109)
+        return ValueType::String;
+    if (code <= 149)
+        return ValueType::Double;
+    if (code <= 169)
+        return ValueType::Int64;
+    if (code <= 179)
+        return ValueType::Int16;
+    if (code <= 209)
+        return ValueType::String;
+    if (code <= 239)
+        return ValueType::Double;
+    if (code <= 269)
+        return ValueType::String;
+    if (code <= 289)
+        return ValueType::Int16;
+    if (code <= 299)
+        return ValueType::Bool;
+    if (code <= 309)
+        return ValueType::String;
+    if (code <= 319)
+        return ValueType::Binary;
+    if (code <= 369)
+        return ValueType::String;
+    if (code <= 389)
+        return ValueType::Int16;
+    if (code <= 399)
+        return ValueType::String;
+    if (code <= 409)
+        return ValueType::Int16;
+    if (code <= 419)
+        return ValueType::String;
+    if (code <= 429)
+        return ValueType::Int32;
+    if (code <= 439)
+        return ValueType::String;
+    if (code <= 459)
+        return ValueType::Int32;
+    if (code <= 469)
+        return ValueType::Double;
+    if (code <= 999)
+        return ValueType::String;
+    if (code == 1004)
+        return ValueType::Binary;
+    if (code <= 1009)
+        return ValueType::String;
+    if (code <= 1059)
+        return ValueType::Double;
+    if (code <= 1070)
+        return ValueType::Int16;
+    if (code == 1071)
+        return ValueType::Int32;
+    return ValueType::String;
+}
+
+template <typename T> T loadLe(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;  // the build targets little-endian machines only
+}
+
+}  // namespace
+
+double DxfGroup::toDouble(double fallback) const {
+    if (typed)
+        return real;
+    std::string_view s = trim(text);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    double v = fallback;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc())
+        return fallback;
+    return v;
+}
+
+int64_t DxfGroup::toInt(int64_t fallback) const {
+    if (typed)
+        return integer;
+    std::string_view s = trim(text);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    int64_t v = fallback;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc())
+        return fallback;
+    if (r.ptr != s.data() + s.size() && *r.ptr == '.')
+        return v;  // some writers put "1.0" in integer groups
+    return v;
+}
+
+DxfGroupReader::DxfGroupReader(std::string_view data) : mData(data) {
+    if (mData.substr(0, kBinarySentinel.size()) == kBinarySentinel) {
+        mBinary = true;
+        mPos = kBinarySentinel.size();
+        // Newer binary files write two-byte codes: the first group (0, "SECTION")
+        // then starts with two zero bytes, older ones with one.
+        mTwoByteCodes = mPos + 1 < mData.size() && mData[mPos] == 0 && mData[mPos + 1] == 0;
+    } else if (mData.substr(0, 3) == "\xEF\xBB\xBF") {
+        mPos = 3;
+    }
+}
+
+std::string DxfGroupReader::position() const {
+    if (mBinary)
+        return "byte " + std::to_string(mGroupStart);
+    return "line " + std::to_string(mGroupLine);
+}
+
+bool DxfGroupReader::fail(std::string message) {
+    if (mError.empty())
+        mError = position() + ": " + std::move(message);
+    mPos = mData.size();
+    return false;
+}
+
+bool DxfGroupReader::next(DxfGroup& group) {
+    if (mPushedBack) {
+        mPushedBack = false;
+        group = mLast;
+        return true;
+    }
+    bool ok = mBinary ? nextBinary(group) : nextAscii(group);
+    if (ok)
+        mLast = group;
+    return ok;
+}
+
+bool DxfGroupReader::nextAscii(DxfGroup& group) {
+    const char* base = mData.data();
+    const size_t size = mData.size();
+    // Blank lines between groups occur in hand-edited files; skip them.
+    for (;;) {
+        if (mPos >= size)
+            return false;
+        const char* nl = static_cast<const char*>(std::memchr(base + mPos, '\n', size - mPos));
+        size_t end = nl ? static_cast<size_t>(nl - base) : size;
+        std::string_view codeLine(base + mPos, end - mPos);
+        mGroupStart = mPos;
+        mGroupLine = mLine + 1;
+        mPos = nl ? end + 1 : size;
+        ++mLine;
+        std::string_view s = trim(codeLine);
+        if (s.empty()) {
+            if (mPos >= size)
+                return false;
+            continue;
+        }
+        int code = 0;
+        auto r = std::from_chars(s.data(), s.data() + s.size(), code);
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
+            std::string shown(s.substr(0, 40));
+            for (char& c : shown)
+                if (static_cast<unsigned char>(c) < 0x20)
+                    c = '?';
+            return fail("expected a group code, found \"" + shown + "\"");
+        }
+        if (mPos >= size)
+            return fail("group code " + std::to_string(code) + " has no value line");
+        nl = static_cast<const char*>(std::memchr(base + mPos, '\n', size - mPos));
+        end = nl ? static_cast<size_t>(nl - base) : size;
+        std::string_view value(base + mPos, end - mPos);
+        if (!value.empty() && value.back() == '\r')
+            value.remove_suffix(1);
+        mPos = nl ? end + 1 : size;
+        ++mLine;
+        group.code = code;
+        group.text = value;
+        group.typed = false;
+        return true;
+    }
+}
+
+bool DxfGroupReader::nextBinary(DxfGroup& group) {
+    const size_t size = mData.size();
+    const char* base = mData.data();
+    if (mPos >= size)
+        return false;
+    mGroupStart = mPos;
+    int code;
+    if (mTwoByteCodes) {
+        if (mPos + 2 > size)
+            return fail("truncated group code");
+        code = loadLe<uint16_t>(base + mPos);
+        mPos += 2;
+    } else {
+        code = static_cast<unsigned char>(base[mPos++]);
+        if (code == 255) {
+            if (mPos + 2 > size)
+                return fail("truncated group code");
+            code = loadLe<uint16_t>(base + mPos);
+            mPos += 2;
+        }
+    }
+    group.code = code;
+    group.text = {};
+    group.real = 0;
+    group.integer = 0;
+    group.typed = true;
+    auto need = [&](size_t n) { return mPos + n <= size; };
+    switch (valueType(code)) {
+    case ValueType::String: {
+        const char* z = static_cast<const char*>(std::memchr(base + mPos, 0, size - mPos));
+        if (!z)
+            return fail("string of group " + std::to_string(code) + " is not terminated");
+        group.text = std::string_view(base + mPos, static_cast<size_t>(z - base) - mPos);
+        mPos = static_cast<size_t>(z - base) + 1;
+        group.typed = false;  // strings are parsed like ASCII values
+        break;
+    }
+    case ValueType::Double:
+        if (!need(8))
+            return fail("truncated value of group " + std::to_string(code));
+        group.real = loadLe<double>(base + mPos);
+        group.integer = static_cast<int64_t>(group.real);
+        mPos += 8;
+        break;
+    case ValueType::Int16:
+        if (!need(2))
+            return fail("truncated value of group " + std::to_string(code));
+        group.integer = loadLe<int16_t>(base + mPos);
+        mPos += 2;
+        break;
+    case ValueType::Int32:
+        if (!need(4))
+            return fail("truncated value of group " + std::to_string(code));
+        group.integer = loadLe<int32_t>(base + mPos);
+        mPos += 4;
+        break;
+    case ValueType::Int64:
+        if (!need(8))
+            return fail("truncated value of group " + std::to_string(code));
+        group.integer = loadLe<int64_t>(base + mPos);
+        mPos += 8;
+        break;
+    case ValueType::Bool:
+        if (!need(1))
+            return fail("truncated value of group " + std::to_string(code));
+        group.integer = static_cast<unsigned char>(base[mPos]);
+        mPos += 1;
+        break;
+    case ValueType::Binary: {
+        if (!need(1))
+            return fail("truncated value of group " + std::to_string(code));
+        size_t n = static_cast<unsigned char>(base[mPos]);
+        ++mPos;
+        if (!need(n))
+            return fail("truncated value of group " + std::to_string(code));
+        group.text = std::string_view(base + mPos, n);
+        mPos += n;
+        group.typed = false;
+        break;
+    }
+    }
+    if (group.typed)
+        group.real = valueType(code) == ValueType::Double ? group.real
+                                                          : static_cast<double>(group.integer);
+    return true;
+}
+
+}  // namespace plaquet::dxf

@@ -1,0 +1,46 @@
+// Reads the sections of a DXF file (ASCII or binary) into a DxfDocument.
+// Unknown sections, tables and entities are passed over; entities that are
+// not drawn are counted by type.
+#pragma once
+
+#include "libs/dxfreader/DxfDocument.h"
+#include "libs/dxfreader/DxfGroupReader.h"
+#include "libs/dxfreader/DxfTextDecoder.h"
+
+#include <string>
+#include <string_view>
+
+namespace plaquet::dxf {
+
+class DxfParser {
+public:
+    explicit DxfParser(std::string fallbackEncoding = "CP1252");
+
+    /// Parses `data` into `doc`. False with `error()` set when the file is not
+    /// DXF at all or a group is broken; what was read before stays in `doc`.
+    bool parse(std::string_view data, DxfDocument& doc);
+    const std::string& error() const { return mError; }
+    const DxfTextDecoder& decoder() const { return mDecoder; }
+
+private:
+    struct Scratch;
+    void parseHeader();
+    void parseTables();
+    void parseBlocks();
+    void parseEntities(std::vector<EntityRecord>& out, bool inBlock);
+    void skipSection();
+    /// Reads one entity whose type group was just read; false at ENDSEC/ENDBLK/EOF.
+    void readEntity(std::string_view type, std::vector<EntityRecord>& out, bool inBlock);
+    bool readGroups(Scratch& s);
+    void finish(Scratch& s, EntityType type, std::vector<EntityRecord>& out);
+    uint32_t addString(std::string s);
+    void noteSkipped(std::string_view type);
+
+    DxfGroupReader* mReader = nullptr;
+    DxfDocument* mDoc = nullptr;
+    DxfTextDecoder mDecoder;
+    std::string mError;
+    int mVersionNumber = 0;  // 1009 for AC1009 ...
+};
+
+}  // namespace plaquet::dxf

@@ -1,0 +1,71 @@
+// The DXF reader: parses a file into pieces. Call order as the import uses
+// it: enableTextOutput, setParameter, parseFile, then read the pieces, then
+// free (or destroy the reader).
+#pragma once
+
+#include "libs/dxfreader/PieceBuilder.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plaquet::dxf {
+
+class TextOutliner;
+
+class DxfReader {
+public:
+    /// Parameter ids of setParameter.
+    static constexpr int kParamGroup = 1;        // 1: split loose geometry by containment
+    static constexpr int kParamCombineLine = 2;  // accepted; the import merges lines itself
+
+    DxfReader();
+    ~DxfReader();
+
+    /// Texts also become outline contours marked as text.
+    void enableTextOutput(bool on) { mTextOutput = on; }
+    void setParameter(int id, int sub, int value);
+    /// Encoding of strings in files that name no code page and are not UTF-8.
+    void setFallbackEncoding(std::string iconvName) { mFallback = std::move(iconvName); }
+
+    /// Reads a file. Returns the number of pieces; 0 or less on failure, with
+    /// error() saying why (which line, which entity, which encoding).
+    int parseFile(const std::filesystem::path& path);
+    int parseFile(std::u16string_view utf16Path);
+    /// The same for a file already in memory.
+    int parseData(std::string_view bytes);
+
+    /// Pieces in drawing millimetres.
+    const std::vector<RawPiece>& rawPieces() const { return mPieces; }
+    const std::string& error() const { return mError; }
+    /// Entities not drawn, by type or reason.
+    const std::map<std::string, int>& skipped() const { return mSkipped; }
+    const std::vector<std::string>& warnings() const { return mWarnings; }
+    double unitScale() const { return mUnitScale; }
+    const std::string& unitSource() const { return mUnitSource; }
+    /// The encoding strings were decoded from.
+    const std::string& encoding() const { return mEncoding; }
+    const std::string& version() const { return mVersion; }
+
+    /// Releases the pieces of the last parse.
+    void free();
+
+private:
+    bool mTextOutput = false;
+    bool mGroup = false;
+    std::string mFallback = "CP1252";
+    std::unique_ptr<TextOutliner> mOutliner;
+    std::vector<RawPiece> mPieces;
+    std::string mError;
+    std::map<std::string, int> mSkipped;
+    std::vector<std::string> mWarnings;
+    double mUnitScale = 1.0;
+    std::string mUnitSource;
+    std::string mEncoding;
+    std::string mVersion;
+};
+
+}  // namespace plaquet::dxf

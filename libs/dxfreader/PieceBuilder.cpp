@@ -1,0 +1,747 @@
+// Entities are converted with the full map from their own coordinates to
+// drawing millimetres (object coordinate system, block inserts, units), so
+// arcs are cut finely enough for their drawn size and mirrored or unevenly
+// scaled inserts turn circles into the right ellipses.
+#include "PieceBuilder.h"
+
+#include "libs/dxfreader/AciColors.h"
+#include "libs/dxfreader/Curves.h"
+#include "libs/dxfreader/TextOutliner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+
+namespace plaquet::dxf {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDeg = kPi / 180;
+
+// Object coordinate system of an extrusion direction ("arbitrary axis" rule),
+// projected onto the drawing plane; `elevation` is the z of the entity.
+Affine2 ocsMap(const Vec3& n0, double elevation) {
+    if (n0.x == 0 && n0.y == 0 && n0.z > 0)
+        return {};
+    double len = std::sqrt(n0.x * n0.x + n0.y * n0.y + n0.z * n0.z);
+    if (!(len > 1e-12) || !std::isfinite(len))
+        return {};
+    Vec3 n{n0.x / len, n0.y / len, n0.z / len};
+    Vec3 ax;
+    if (std::abs(n.x) < 1.0 / 64 && std::abs(n.y) < 1.0 / 64)
+        ax = {n.z, 0, -n.x};  // world Y cross N
+    else
+        ax = {-n.y, n.x, 0};  // world Z cross N
+    double al = std::sqrt(ax.x * ax.x + ax.y * ax.y + ax.z * ax.z);
+    ax = {ax.x / al, ax.y / al, ax.z / al};
+    Vec3 ay{n.y * ax.z - n.z * ax.y, n.z * ax.x - n.x * ax.z, n.x * ax.y - n.y * ax.x};
+    return {ax.x, ax.y, ay.x, ay.y, elevation * n.x, elevation * n.y};
+}
+
+bool finite(std::initializer_list<double> values) {
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+std::string lowerAscii(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string trimmed(std::string_view s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return {};
+    size_t e = s.find_last_not_of(" \t");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+bool nearlyEqual(Vec2 a, Vec2 b, double tol) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) <= tol; }
+
+}  // namespace
+
+PieceBuilder::PieceBuilder(const DxfDocument& doc, BuildOptions options, TextOutliner* outliner)
+    : mDoc(doc), mOptions(options), mOutliner(outliner) {
+    mHasGeometry.assign(doc.blocks.size(), -1);
+    auto it = doc.layerIndex.find("0");
+    if (it != doc.layerIndex.end())
+        mLayerZero = it->second;
+    mSkipped = doc.skipped;
+}
+
+double PieceBuilder::insUnitsToMm(int code) {
+    switch (code) {
+    case 1: return 25.4;
+    case 2: return 304.8;
+    case 3: return 1609344.0;
+    case 4: return 1.0;
+    case 5: return 10.0;
+    case 6: return 1000.0;
+    case 7: return 1e6;
+    case 8: return 25.4e-6;
+    case 9: return 0.0254;
+    case 10: return 914.4;
+    case 11: return 1e-7;
+    case 12: return 1e-6;
+    case 13: return 1e-3;
+    case 14: return 100.0;
+    case 15: return 1e4;
+    case 16: return 1e5;
+    case 17: return 1e12;
+    case 18: return 1.495978707e14;
+    case 19: return 9.4607304725808e18;
+    case 20: return 3.0856775814913673e19;
+    case 21: return 1200.0 / 3937.0 * 1000.0;
+    default: return 1.0;  // unitless and unknown codes: millimetres
+    }
+}
+
+std::string PieceBuilder::reduceAnnotation(const std::string& text) {
+    std::string low = lowerAscii(text.substr(0, 16));
+    for (std::string_view label : {"piece name:", "size:"}) {
+        size_t at = low.find_first_not_of(" \t");
+        if (at != std::string::npos && low.compare(at, label.size(), label) == 0)
+            return trimmed(std::string_view(text).substr(at + label.size()));
+    }
+    return text;
+}
+
+bool PieceBuilder::resolve(const EntityRecord& e, const Context& ctx, uint32_t& color) {
+    uint32_t layerIndex = e.layer;
+    if (layerIndex == mLayerZero && ctx.blockLayer != UINT32_MAX)
+        layerIndex = ctx.blockLayer;  // layer 0 inside a block takes the insert's layer
+    const LayerRecord& layer = mDoc.layers[layerIndex];
+    if (!layer.visible) {
+        skip("entity on a hidden layer");
+        return false;
+    }
+    if (e.trueColor >= 0) {
+        color = trueColorToWindowsRgb(static_cast<uint32_t>(e.trueColor));
+    } else if (e.aci == 0) {
+        color = ctx.byBlockColor;
+    } else if (e.aci == 256 || e.aci < 0 || e.aci > 256) {
+        color = layer.trueColor >= 0 ? trueColorToWindowsRgb(static_cast<uint32_t>(layer.trueColor))
+                                     : aciToWindowsRgb(layer.aci);
+    } else {
+        color = aciToWindowsRgb(e.aci);
+    }
+    return true;
+}
+
+void PieceBuilder::addPath(const Context& ctx, OutlinePath&& path) {
+    if (path.segments.empty())
+        return;
+    for (const auto& s : path.segments)
+        if (!finite({s.p0.x, s.p0.y, s.p1.x, s.p1.y, s.p2.x, s.p2.y, s.p3.x, s.p3.y})) {
+            skip("entity with coordinates that are not numbers");
+            return;
+        }
+    if (!path.closed && path.segments.size() > 1 &&
+        nearlyEqual(path.segments.front().p0, path.segments.back().p3, 1e-9))
+        path.closed = true;
+    ctx.piece->paths.push_back(std::move(path));
+}
+
+std::vector<Affine2> PieceBuilder::insertTransforms(const EntityRecord& e, const Affine2& m,
+                                                    uint32_t& block) {
+    std::vector<Affine2> result;
+    const double* d = data(e);
+    const std::string& rawName = mDoc.strings[e.text];
+    std::string key = rawName;
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+        key.pop_back();
+    for (char& c : key)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto it = mDoc.blockIndex.find(key);
+    if (it == mDoc.blockIndex.end()) {
+        skip("INSERT of an undefined block");
+        mWarnings.push_back("INSERT at line " + std::to_string(e.line) + " names the undefined block \"" +
+                            rawName + "\"");
+        return result;
+    }
+    block = it->second;
+    const BlockRecord& b = mDoc.blocks[block];
+    if (b.external) {
+        skip("INSERT of an external reference");
+        return result;
+    }
+    double x = d[0], y = d[1], sx = d[2], sy = d[3], rot = d[4] * kDeg;
+    double colSp = d[7], rowSp = d[8];
+    long cols = static_cast<long>(std::clamp(d[5], 1.0, 1e9));
+    long rows = static_cast<long>(std::clamp(d[6], 1.0, 1e9));
+    if (!finite({x, y, sx, sy, rot, colSp, rowSp, d[9]})) {
+        skip("INSERT with coordinates that are not numbers");
+        return result;
+    }
+    if (sx == 0 || sy == 0) {
+        skip("INSERT with zero scale");
+        return result;
+    }
+    if (static_cast<double>(cols) * static_cast<double>(rows) + static_cast<double>(mInstances) >
+        static_cast<double>(mOptions.maxEntityInstances)) {
+        mOverflow = true;
+        return result;
+    }
+    Affine2 ocs = ocsMap(e.extrusion, d[9]);
+    Affine2 local = Affine2::rotate(rot) * Affine2::scale(sx, sy) * Affine2::translate(-b.base.x, -b.base.y);
+    for (long r = 0; r < rows; ++r)
+        for (long c = 0; c < cols; ++c) {
+            Vec2 offset = Affine2::rotate(rot).applyLinear({c * colSp, r * rowSp});
+            result.push_back(m * ocs * Affine2::translate(x + offset.x, y + offset.y) * local);
+        }
+    return result;
+}
+
+bool PieceBuilder::blockHasGeometry(uint32_t block) {
+    int8_t& state = mHasGeometry[block];
+    if (state == 0 || state == 1)
+        return state == 1;
+    if (state == 2)
+        return false;  // recursion: decided by the other entities
+    state = 2;
+    const BlockRecord& b = mDoc.blocks[block];
+    bool found = false;
+    for (uint32_t i = b.begin; i < b.end && !found; ++i) {
+        const EntityRecord& e = mDoc.blockEntities[i];
+        switch (e.type) {
+        case EntityType::Text:
+        case EntityType::MText:
+        case EntityType::Attrib:
+        case EntityType::AttDef:
+            break;
+        case EntityType::Insert: {
+            std::string key = mDoc.strings[e.text];
+            for (char& c : key)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            while (!key.empty() && key.back() == ' ')
+                key.pop_back();
+            auto it = mDoc.blockIndex.find(key);
+            if (it != mDoc.blockIndex.end() && blockHasGeometry(it->second))
+                found = true;
+            break;
+        }
+        default:
+            found = true;
+        }
+    }
+    mHasGeometry[block] = found ? 1 : 0;
+    return found;
+}
+
+void PieceBuilder::emitBlock(uint32_t block, const Affine2& m, const Context& ctx) {
+    if (std::find(mStack.begin(), mStack.end(), block) != mStack.end() || mStack.size() >= 32) {
+        skip("INSERT of a block that contains itself");
+        return;
+    }
+    mStack.push_back(block);
+    const BlockRecord& b = mDoc.blocks[block];
+    for (uint32_t i = b.begin; i < b.end && !mOverflow; ++i) {
+        emitEntity(mDoc.blockEntities, i, m, ctx);
+        if (mDoc.blockEntities[i].type == EntityType::Insert)
+            i += mDoc.blockEntities[i].attribs;
+    }
+    mStack.pop_back();
+}
+
+void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t color, const Context& ctx) {
+    const std::string& text = mDoc.strings[e.text];
+    const double* d = data(e);
+    Vec2 anchor = e.type == EntityType::MText ? Vec2{d[0], d[1]} : Vec2{d[0], d[1]};
+    Affine2 ocs = e.type == EntityType::MText ? Affine2{} : ocsMap(e.extrusion, d[12]);
+    Vec2 where = (m * ocs).apply(anchor);
+    if (e.type == EntityType::MText) {
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t nl = text.find('\n', start);
+            if (nl == std::string::npos)
+                nl = text.size();
+            if (nl > start)
+                ctx.piece->texts.push_back({reduceAnnotation(text.substr(start, nl - start)), where});
+            start = nl + 1;
+        }
+    } else if (!text.empty()) {
+        ctx.piece->texts.push_back({reduceAnnotation(text), where});
+    }
+    if (!mOptions.textOutlines || !mOutliner || !mOutliner->available() || text.empty())
+        return;
+    if ((e.type == EntityType::Attrib || e.type == EntityType::AttDef) && (e.flags & 1))
+        return;  // invisible attribute
+    if (e.type == EntityType::MText) {
+        double h = d[2] > 0 ? d[2] : 2.5;
+        double angle = d[3];  // radians for multi-line text
+        if (d[6] != 0 && (d[4] != 0 || d[5] != 0))
+            angle = std::atan2(d[5], d[4]);
+        int attach = static_cast<int>(d[7]);
+        if (attach < 1 || attach > 9)
+            attach = 1;
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t nl = text.find('\n', start);
+            if (nl == std::string::npos)
+                nl = text.size();
+            lines.push_back(text.substr(start, nl - start));
+            start = nl + 1;
+        }
+        const double spacing = 5.0 / 3.0 * h * (d[9] > 0 ? d[9] : 1.0);
+        const double blockHeight = h + spacing * static_cast<double>(lines.size() - 1);
+        int row = (attach - 1) / 3, col = (attach - 1) % 3;
+        double top = row == 0 ? 0 : row == 1 ? blockHeight / 2 : blockHeight;
+        Affine2 frame = m * Affine2::translate(d[0], d[1]) * Affine2::rotate(angle);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            double adv = 0;
+            std::vector<OutlinePath> probe = mOutliner->line(lines[i], adv);
+            double w = adv * h;
+            double x = col == 0 ? 0 : col == 1 ? -w / 2 : -w;
+            double y = top - h - spacing * static_cast<double>(i);
+            Affine2 place = frame * Affine2::translate(x, y) * Affine2::scale(h, h);
+            for (auto& g : probe) {
+                g.transform(place);
+                g.color = color;
+                g.fromText = true;
+                addPath(ctx, std::move(g));
+            }
+        }
+        return;
+    }
+    double h = d[4] > 0 ? d[4] : 2.5, rot = d[5] * kDeg, wf = d[6] > 0 ? d[6] : 1.0;
+    double oblique = std::tan(std::clamp(d[7], -85.0, 85.0) * kDeg);
+    int halign = static_cast<int>(d[8]), valign = static_cast<int>(d[9]);
+    int gen = static_cast<int>(d[10]);
+    bool hasSecond = d[11] != 0;
+    double adv = 0;
+    std::vector<OutlinePath> glyphs = mOutliner->line(text, adv);
+    double w = adv * h * wf;
+    Vec2 p1{d[0], d[1]}, p2 = hasSecond ? Vec2{d[2], d[3]} : p1;
+    Vec2 origin = p1;
+    double sxText = h * wf, syText = h;
+    double dx = 0, dy = 0;
+    if (halign == 3 || halign == 5) {
+        // Aligned and fit: the text spans from the first to the second point.
+        Vec2 span = p2 - p1;
+        double len = length(span);
+        if (len > 0 && w > 0) {
+            rot = std::atan2(span.y, span.x);
+            double k = len / w;
+            sxText *= k;
+            if (halign == 3)
+                syText *= k;
+        }
+    } else if (halign != 0 || valign != 0) {
+        origin = p2;
+        dx = halign == 1 || halign == 4 ? -w / 2 : halign == 2 ? -w : 0;
+        dy = halign == 4 ? -h / 2 : valign == 1 ? h * 0.3 : valign == 2 ? -h / 2 : valign == 3 ? -h : 0;
+    }
+    Affine2 shape{sxText, 0, oblique * syText, syText, 0, 0};
+    Affine2 mirror = Affine2::scale((gen & 2) ? -1 : 1, (gen & 4) ? -1 : 1);
+    Affine2 place = m * ocs * Affine2::translate(origin.x, origin.y) * Affine2::rotate(rot) * mirror *
+                    Affine2::translate(dx, dy) * shape;
+    for (auto& g : glyphs) {
+        g.transform(place);
+        g.color = color;
+        g.fromText = true;
+        addPath(ctx, std::move(g));
+    }
+}
+
+void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t index, const Affine2& m,
+                              const Context& ctx) {
+    const EntityRecord& e = list[index];
+    if (++mInstances > mOptions.maxEntityInstances) {
+        mOverflow = true;
+        return;
+    }
+    uint32_t color = 0;
+    if (!resolve(e, ctx, color))
+        return;
+    const double* d = data(e);
+    const double scaleMm = m.maxScale();
+    OutlinePath path;
+    path.color = color;
+    switch (e.type) {
+    case EntityType::Line: {
+        Vec2 a = m.apply({d[0], d[1]}), b = m.apply({d[2], d[3]});
+        if (a.x == b.x && a.y == b.y) {
+            skip("LINE of zero length");
+            return;
+        }
+        path.segments.push_back(PathSegment::line(a, b));
+        break;
+    }
+    case EntityType::Circle:
+    case EntityType::Arc: {
+        double r = d[3];
+        if (!(r > 0) || !finite({d[0], d[1], r})) {
+            skip(e.type == EntityType::Arc ? "ARC without radius" : "CIRCLE without radius");
+            return;
+        }
+        Affine2 frame = m * ocsMap(e.extrusion, d[2]) * Affine2{r, 0, 0, r, d[0], d[1]};
+        if (e.type == EntityType::Circle) {
+            appendArc(path.segments, frame, 0, 2 * kPi, r * scaleMm);
+            path.closed = true;
+        } else {
+            double a0 = d[4], sweep = d[5] - d[4];
+            if (!finite({a0, sweep}))
+                return;
+            sweep = std::fmod(sweep, 360.0);
+            if (sweep <= 1e-9)
+                sweep += 360.0;
+            appendArc(path.segments, frame, a0 * kDeg, sweep * kDeg, r * scaleMm);
+        }
+        break;
+    }
+    case EntityType::Ellipse: {
+        Vec2 c{d[0], d[1]};
+        Vec3 major{d[3], d[4], d[5]};
+        const Vec3& n = e.extrusion;
+        double ratio = d[6];
+        // Minor axis: extrusion cross major, scaled by the ratio.
+        Vec3 minor{n.y * major.z - n.z * major.y, n.z * major.x - n.x * major.z,
+                   n.x * major.y - n.y * major.x};
+        double nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        if (!(nl > 0) || !finite({c.x, c.y, major.x, major.y, ratio, d[7], d[8]}) ||
+            (major.x == 0 && major.y == 0)) {
+            skip("ELLIPSE without axes");
+            return;
+        }
+        minor = {minor.x / nl * ratio, minor.y / nl * ratio, 0};
+        Affine2 frame = m * Affine2{major.x, major.y, minor.x, minor.y, c.x, c.y};
+        double t0 = d[7], t1 = d[8];
+        double sweep = t1 - t0;
+        while (sweep <= 1e-12)
+            sweep += 2 * kPi;
+        if (sweep > 2 * kPi + 1e-9)
+            sweep = std::fmod(sweep, 2 * kPi);
+        bool full = std::abs(sweep - 2 * kPi) < 1e-9;
+        double size = std::sqrt(major.x * major.x + major.y * major.y + major.z * major.z);
+        appendArc(path.segments, frame, t0, full ? 2 * kPi : sweep, size * scaleMm);
+        path.closed = full;
+        break;
+    }
+    case EntityType::LwPolyline:
+    case EntityType::Polyline: {
+        size_t n = e.count / 3;
+        if (n < 2) {
+            skip(e.type == EntityType::Polyline ? "POLYLINE with fewer than two vertices"
+                                                : "LWPOLYLINE with fewer than two vertices");
+            return;
+        }
+        bool closed = (e.flags & 1) != 0;
+        bool is3d = e.type == EntityType::Polyline && (e.flags & 8) != 0;
+        Affine2 full = is3d ? m : m * ocsMap(e.extrusion, 0);
+        double s = full.maxScale();
+        std::vector<PathSegment> segs;
+        size_t last = closed ? n : n - 1;
+        for (size_t i = 0; i < last; ++i) {
+            const double* a = d + 3 * i;
+            const double* b = d + 3 * ((i + 1) % n);
+            appendBulge(segs, {a[0], a[1]}, {b[0], b[1]}, is3d ? 0 : a[2], s);
+        }
+        for (auto& seg : segs) {
+            seg.p0 = full.apply(seg.p0);
+            seg.p1 = full.apply(seg.p1);
+            seg.p2 = full.apply(seg.p2);
+            seg.p3 = full.apply(seg.p3);
+        }
+        if (segs.empty()) {
+            skip("polyline of zero length");
+            return;
+        }
+        path.segments = std::move(segs);
+        path.closed = closed;
+        break;
+    }
+    case EntityType::Spline: {
+        SplineData sp;
+        sp.degree = static_cast<int>(std::clamp(d[0], 0.0, 1000.0));
+        size_t nk = static_cast<size_t>(d[1]), nc = static_cast<size_t>(d[2]), nf = static_cast<size_t>(d[3]);
+        sp.hasStartTangent = d[4] != 0;
+        sp.startTangent = {d[5], d[6]};
+        sp.hasEndTangent = d[7] != 0;
+        sp.endTangent = {d[8], d[9]};
+        const double* p = d + 10;
+        sp.knots.assign(p, p + nk);
+        p += nk;
+        for (size_t i = 0; i < nc; ++i, p += 3) {
+            sp.control.push_back({p[0], p[1]});
+            sp.weights.push_back(p[2]);
+        }
+        for (size_t i = 0; i < nf; ++i, p += 2)
+            sp.fit.push_back({p[0], p[1]});
+        sp.closed = (e.flags & 1) != 0;
+        std::string why;
+        double tol = 0.005 / std::max(scaleMm, 1e-12);
+        if (!splineToBeziers(sp, tol, path.segments, why)) {
+            skip("SPLINE that cannot be drawn");
+            mWarnings.push_back("SPLINE at line " +
+                                std::to_string(e.line) + ": " + why);
+            return;
+        }
+        path.transform(m);
+        path.closed = sp.closed;
+        break;
+    }
+    case EntityType::Text:
+    case EntityType::MText:
+    case EntityType::Attrib:
+        emitText(e, m, color, ctx);
+        return;
+    case EntityType::AttDef:
+        if (ctx.insertHasAttribs)
+            return;  // the insert's own attributes replace the definitions
+        emitText(e, m, color, ctx);
+        return;
+    case EntityType::Insert: {
+        uint32_t block = 0;
+        std::vector<Affine2> maps = insertTransforms(e, m, block);
+        Context inner = ctx;
+        inner.byBlockColor = color;
+        inner.blockLayer = e.layer == mLayerZero && ctx.blockLayer != UINT32_MAX ? ctx.blockLayer : e.layer;
+        inner.insertHasAttribs = e.attribs > 0;
+        inner.depth = ctx.depth + 1;
+        for (const Affine2& map : maps) {
+            if (mOverflow)
+                return;
+            emitBlock(block, map, inner);
+        }
+        for (uint32_t k = 1; k <= e.attribs && index + k < list.size(); ++k)
+            emitEntity(list, index + k, m, ctx);
+        return;
+    }
+    }
+    addPath(ctx, std::move(path));
+}
+
+bool PieceBuilder::build(std::vector<RawPiece>& pieces) {
+    pieces.clear();
+    // Units: $INSUNITS, else the units note of pattern files, else millimetres.
+    if (mDoc.insUnits >= 0) {
+        mUnitScale = insUnitsToMm(mDoc.insUnits);
+        mUnitSource = "$INSUNITS " + std::to_string(mDoc.insUnits);
+    } else {
+        mUnitScale = 1.0;
+        mUnitSource = "none (millimetres)";
+        for (uint32_t t : mDoc.annotationTexts) {
+            std::string low = lowerAscii(trimmed(mDoc.strings[t]));
+            if (low.rfind("units:", 0) != 0)
+                continue;
+            std::string value = trimmed(low.substr(6));
+            if (value.rfind("english", 0) == 0) {
+                mUnitScale = 25.4;
+                mUnitSource = "note \"" + trimmed(mDoc.strings[t]) + "\"";
+            } else if (value.rfind("metric", 0) == 0) {
+                mUnitScale = 1.0;
+                mUnitSource = "note \"" + trimmed(mDoc.strings[t]) + "\"";
+            }
+            break;
+        }
+    }
+    const Affine2 root = Affine2::scale(mUnitScale, mUnitScale);
+    RawPiece loose;
+    Context looseCtx;
+    looseCtx.piece = &loose;
+    const auto& list = mDoc.modelEntities;
+    for (size_t i = 0; i < list.size() && !mOverflow; ++i) {
+        const EntityRecord& e = list[i];
+        if (e.type != EntityType::Insert) {
+            emitEntity(list, i, root, looseCtx);
+            continue;
+        }
+        uint32_t block = 0;
+        std::vector<Affine2> maps = insertTransforms(e, root, block);
+        if (maps.empty()) {
+            i += e.attribs;
+            continue;
+        }
+        uint32_t color = 0;
+        if (!resolve(e, looseCtx, color)) {
+            i += e.attribs;
+            continue;
+        }
+        Context ctx;
+        ctx.byBlockColor = color;
+        ctx.blockLayer = e.layer;
+        ctx.insertHasAttribs = e.attribs > 0;
+        ctx.depth = 1;
+        if (!blockHasGeometry(block)) {
+            // Texts only (a title or a label): they belong with the loose drawing.
+            ctx.piece = &loose;
+            for (const Affine2& map : maps)
+                emitBlock(block, map, ctx);
+            for (uint32_t k = 1; k <= e.attribs && i + k < list.size(); ++k)
+                emitEntity(list, i + k, root, looseCtx);
+            i += e.attribs;
+            continue;
+        }
+        for (const Affine2& map : maps) {
+            if (mOverflow)
+                break;
+            RawPiece piece;
+            piece.name = mDoc.blocks[block].name;
+            ctx.piece = &piece;
+            emitBlock(block, map, ctx);
+            Context attribCtx = looseCtx;
+            attribCtx.piece = &piece;
+            for (uint32_t k = 1; k <= e.attribs && i + k < list.size(); ++k)
+                emitEntity(list, i + k, root, attribCtx);
+            if (!piece.paths.empty())
+                pieces.push_back(std::move(piece));
+            else
+                skip("INSERT whose block draws nothing here");
+        }
+        i += e.attribs;
+    }
+    if (mOverflow) {
+        mError = "the drawing expands to more than " + std::to_string(mOptions.maxEntityInstances) +
+                 " entities (blocks inserted in large arrays or deeply nested)";
+        pieces.clear();
+        return false;
+    }
+    if (!loose.paths.empty()) {
+        if (mOptions.groupByContainment)
+            groupLoose(loose, pieces);
+        else
+            pieces.push_back(std::move(loose));
+    } else if (!loose.texts.empty()) {
+        mSkipped["text outside any piece"] += static_cast<int>(loose.texts.size());
+    }
+    return true;
+}
+
+namespace {
+
+struct Polygon {
+    std::vector<Vec2> pts;
+    double minX, minY, maxX, maxY, area;
+};
+
+Polygon flatten(const OutlinePath& p) {
+    Polygon poly;
+    for (const auto& s : p.segments) {
+        if (poly.pts.empty())
+            poly.pts.push_back(s.p0);
+        if (s.curve)
+            for (int i = 1; i <= 8; ++i)
+                poly.pts.push_back(s.at(i / 8.0));
+        else
+            poly.pts.push_back(s.p3);
+    }
+    p.bounds(poly.minX, poly.minY, poly.maxX, poly.maxY);
+    double a = 0;
+    for (size_t i = 0; i < poly.pts.size(); ++i) {
+        Vec2 u = poly.pts[i], v = poly.pts[(i + 1) % poly.pts.size()];
+        a += u.x * v.y - v.x * u.y;
+    }
+    poly.area = std::abs(a) / 2;
+    return poly;
+}
+
+bool inside(const Polygon& poly, Vec2 q) {
+    if (q.x < poly.minX || q.x > poly.maxX || q.y < poly.minY || q.y > poly.maxY)
+        return false;
+    bool in = false;
+    const auto& v = poly.pts;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+        if ((v[i].y > q.y) != (v[j].y > q.y) &&
+            q.x < (v[j].x - v[i].x) * (q.y - v[i].y) / (v[j].y - v[i].y) + v[i].x)
+            in = !in;
+    }
+    return in;
+}
+
+}  // namespace
+
+void PieceBuilder::groupLoose(RawPiece& loose, std::vector<RawPiece>& out) {
+    const size_t n = loose.paths.size();
+    std::vector<size_t> candidates;
+    std::vector<Polygon> polys(n);
+    for (size_t i = 0; i < n; ++i) {
+        const OutlinePath& p = loose.paths[i];
+        bool closed = p.closed || nearlyEqual(p.segments.front().p0, p.segments.back().p3, 1e-6);
+        if (closed && !p.fromText) {
+            polys[i] = flatten(p);
+            if (polys[i].area > 0)
+                candidates.push_back(i);
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](size_t a, size_t b) { return polys[a].area > polys[b].area; });
+    std::vector<size_t> roots;
+    auto containedIn = [&](size_t root, const OutlinePath& p) {
+        const Polygon& r = polys[root];
+        double x0, y0, x1, y1;
+        p.bounds(x0, y0, x1, y1);
+        const double eps = 1e-6;
+        if (x0 < r.minX - eps || y0 < r.minY - eps || x1 > r.maxX + eps || y1 > r.maxY + eps)
+            return false;
+        // Both a start point and a middle point, so a contour touching the root
+        // at its start still counts when it lies inside.
+        const PathSegment& s = p.segments[p.segments.size() / 2];
+        return inside(r, p.segments.front().p0) || inside(r, s.at(0.5));
+    };
+    for (size_t c : candidates) {
+        bool contained = false;
+        for (size_t r : roots)
+            if (containedIn(r, loose.paths[c])) {
+                contained = true;
+                break;
+            }
+        if (!contained)
+            roots.push_back(c);
+    }
+    // Smallest containing root wins; roots are ordered largest first.
+    std::vector<long> owner(n, -1);
+    for (size_t k = 0; k < roots.size(); ++k)
+        owner[roots[k]] = static_cast<long>(k);
+    for (size_t i = 0; i < n; ++i) {
+        if (owner[i] >= 0)
+            continue;
+        for (size_t k = roots.size(); k-- > 0;)
+            if (containedIn(roots[k], loose.paths[i])) {
+                owner[i] = static_cast<long>(k);
+                break;
+            }
+    }
+    // Pieces in the order their outer contours were drawn.
+    std::vector<size_t> order(roots.size());
+    for (size_t k = 0; k < roots.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return roots[a] < roots[b]; });
+    std::vector<long> pieceOf(roots.size());
+    std::vector<RawPiece> grouped(roots.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        pieceOf[order[k]] = static_cast<long>(k);
+    RawPiece rest;
+    for (size_t i = 0; i < n; ++i) {
+        if (owner[i] >= 0)
+            grouped[static_cast<size_t>(pieceOf[static_cast<size_t>(owner[i])])].paths.push_back(std::move(loose.paths[i]));
+        else
+            rest.paths.push_back(std::move(loose.paths[i]));
+    }
+    for (auto& t : loose.texts) {
+        long best = -1;
+        for (size_t k = roots.size(); k-- > 0;)
+            if (inside(polys[roots[k]], t.position)) {
+                best = static_cast<long>(k);
+                break;
+            }
+        if (best >= 0)
+            grouped[static_cast<size_t>(pieceOf[static_cast<size_t>(best)])].texts.push_back(std::move(t));
+        else
+            rest.texts.push_back(std::move(t));
+    }
+    for (auto& g : grouped)
+        out.push_back(std::move(g));
+    if (!rest.paths.empty())
+        out.push_back(std::move(rest));
+    else if (!rest.texts.empty())
+        mSkipped["text outside any piece"] += static_cast<int>(rest.texts.size());
+}
+
+}  // namespace plaquet::dxf

@@ -1,0 +1,91 @@
+// Turns a parsed DXF document into pieces: one per model-space INSERT of a
+// block with geometry, one for the geometry drawn directly in model space
+// (or one per outer contour when grouping by containment), with their texts.
+#pragma once
+
+#include "libs/dxfreader/DxfDocument.h"
+#include "libs/dxfreader/Outline.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace plaquet::dxf {
+
+class TextOutliner;
+
+struct PieceText {
+    std::string text;  // UTF-8
+    Vec2 position;     // insertion point in drawing millimetres
+};
+
+struct RawPiece {
+    std::string name;  // UTF-8; empty for loose model-space geometry
+    std::vector<PieceText> texts;
+    std::vector<OutlinePath> paths;  // in drawing order, drawing millimetres
+};
+
+struct BuildOptions {
+    bool textOutlines = false;
+    bool groupByContainment = false;
+    /// Limit on entities drawn after expanding blocks and arrays.
+    size_t maxEntityInstances = 20'000'000;
+};
+
+class PieceBuilder {
+public:
+    PieceBuilder(const DxfDocument& doc, BuildOptions options, TextOutliner* outliner);
+
+    /// Builds the pieces. False with `error()` set when the drawing expands
+    /// beyond the limit.
+    bool build(std::vector<RawPiece>& pieces);
+    const std::string& error() const { return mError; }
+
+    /// Millimetres per drawing unit, and where that came from.
+    double unitScale() const { return mUnitScale; }
+    const std::string& unitSource() const { return mUnitSource; }
+    std::map<std::string, int>& skipped() { return mSkipped; }
+    const std::vector<std::string>& warnings() const { return mWarnings; }
+
+    /// Millimetres per unit of a $INSUNITS code (unitless counts as millimetres).
+    static double insUnitsToMm(int code);
+    /// "Piece Name: X" and "Size: 42" reduced to their values; other texts as they are.
+    static std::string reduceAnnotation(const std::string& text);
+
+private:
+    struct Context {
+        RawPiece* piece = nullptr;
+        uint32_t byBlockColor = 0xFFFFFF;
+        uint32_t blockLayer = UINT32_MAX;
+        bool insertHasAttribs = false;
+        int depth = 0;
+    };
+
+    void emitEntity(const std::vector<EntityRecord>& list, size_t index, const Affine2& m,
+                    const Context& ctx);
+    void emitBlock(uint32_t block, const Affine2& m, const Context& ctx);
+    void emitText(const EntityRecord& e, const Affine2& m, uint32_t color, const Context& ctx);
+    bool blockHasGeometry(uint32_t block);
+    bool resolve(const EntityRecord& e, const Context& ctx, uint32_t& color);
+    void addPath(const Context& ctx, OutlinePath&& path);
+    void groupLoose(RawPiece& loose, std::vector<RawPiece>& out);
+    std::vector<Affine2> insertTransforms(const EntityRecord& e, const Affine2& m, uint32_t& block);
+    const double* data(const EntityRecord& e) const { return mDoc.pool.data() + e.first; }
+    void skip(const std::string& what) { ++mSkipped[what]; }
+
+    const DxfDocument& mDoc;
+    BuildOptions mOptions;
+    TextOutliner* mOutliner;
+    double mUnitScale = 1.0;
+    std::string mUnitSource;
+    std::map<std::string, int> mSkipped;
+    std::vector<std::string> mWarnings;
+    std::string mError;
+    std::vector<int8_t> mHasGeometry;  // per block: -1 unknown, 0 no, 1 yes, 2 being checked
+    std::vector<uint32_t> mStack;      // blocks being expanded, against recursion
+    size_t mInstances = 0;
+    bool mOverflow = false;
+    uint32_t mLayerZero = UINT32_MAX;
+};
+
+}  // namespace plaquet::dxf
