@@ -5,6 +5,7 @@
 #include "libs/dxfreader/TextOutliner.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -22,6 +23,57 @@ void DxfReader::setParameter(int id, int /*sub*/, int value) {
 void DxfReader::free() {
     mPieces.clear();
     mPieces.shrink_to_fit();
+    mNames.clear();
+    mTexts.clear();
+}
+
+PieceNode DxfReader::toPieceNode(const RawPiece& piece, std::string& utf8Text) {
+    PieceNode node;
+    node.setName(utf8ToNarrow(piece.name));
+    utf8Text.clear();
+    for (const auto& t : piece.texts) {
+        if (t.text.empty())
+            continue;
+        if (!utf8Text.empty())
+            utf8Text += kTextSeparator;
+        utf8Text += t.text;
+    }
+    std::vector<uint32_t> colors;
+    for (const OutlinePath& path : piece.paths) {
+        size_t layer = std::find(colors.begin(), colors.end(), path.color) - colors.begin();
+        if (layer == colors.size()) {
+            colors.push_back(path.color);
+            LayerNode l;
+            l.setOrdinal(static_cast<uint16_t>(std::min<size_t>(layer + 1, 65535)));
+            l.setColor(path.color);
+            node.layers.push_back(std::move(l));
+        }
+        ContourNode c;
+        c.setClosed(path.closed ? 1 : 0);
+        const bool curves = path.hasCurves();
+        c.setKind(curves ? ContourNode::kKindCurves : ContourNode::kKindLines);
+        double x0, y0, x1, y1;
+        path.bounds(x0, y0, x1, y1);
+        c.setBox(x0, y0, x1, y1);
+        c.setMark(path.fromText ? 1.0 : 0.0);
+        c.segments.reserve(path.segments.size() * (curves ? 2 : 1));
+        for (const PathSegment& s : path.segments) {
+            if (s.curve) {
+                c.segments.push_back(SegmentNode::make(SegmentNode::kCurveStart, s.p0.x, s.p0.y, s.p1.x, s.p1.y));
+                c.segments.push_back(SegmentNode::make(SegmentNode::kCurveEnd, s.p2.x, s.p2.y, s.p3.x, s.p3.y));
+            } else if (curves) {
+                // A line inside a curved contour is a pair with coincident points.
+                c.segments.push_back(SegmentNode::make(SegmentNode::kCurveStart, s.p0.x, s.p0.y, s.p0.x, s.p0.y));
+                c.segments.push_back(SegmentNode::make(SegmentNode::kCurveEnd, s.p3.x, s.p3.y, s.p3.x, s.p3.y));
+            } else {
+                c.segments.push_back(SegmentNode::line(s.p0.x, s.p0.y, s.p3.x, s.p3.y));
+            }
+        }
+        node.layers[layer].contours.push_back(std::move(c));
+    }
+    if (!node.layers.empty())
+        node.layers.front().text = utf8ToNarrow(utf8Text);
+    return node;
 }
 
 int DxfReader::parseFile(std::u16string_view utf16Path) {
@@ -73,7 +125,8 @@ int DxfReader::parseData(std::string_view bytes) {
     options.textOutlines = mTextOutput;
     options.groupByContainment = mGroup;
     PieceBuilder builder(doc, options, mOutliner.get());
-    bool built = builder.build(mPieces);
+    std::vector<RawPiece> raw;
+    bool built = builder.build(raw);
     mSkipped = builder.skipped();
     mWarnings = doc.warnings;
     mWarnings.insert(mWarnings.end(), builder.warnings().begin(), builder.warnings().end());
@@ -85,6 +138,13 @@ int DxfReader::parseData(std::string_view bytes) {
     }
     if (mTextOutput && mOutliner && !mOutliner->available())
         mWarnings.push_back("no font found for text outlines");
+    mPieces.reserve(raw.size());
+    for (RawPiece& piece : raw) {
+        mTexts.emplace_back();
+        mPieces.push_back(toPieceNode(piece, mTexts.back()));
+        mNames.push_back(std::move(piece.name));
+        piece = RawPiece{};  // release the geometry as we go
+    }
     if (mPieces.empty()) {
         mError = "no drawable content";
         if (!mSkipped.empty()) {

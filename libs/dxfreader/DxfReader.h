@@ -4,6 +4,7 @@
 #pragma once
 
 #include "libs/dxfreader/PieceBuilder.h"
+#include "model/OutlineRecords.h"
 
 #include <filesystem>
 #include <map>
@@ -38,8 +39,18 @@ public:
     /// The same for a file already in memory.
     int parseData(std::string_view bytes);
 
-    /// Pieces in drawing millimetres.
-    const std::vector<RawPiece>& rawPieces() const { return mPieces; }
+    /// Pieces in drawing millimetres. Within a piece one layer per colour in
+    /// order of first appearance (ordinals from 1), one contour per entity or
+    /// polyline; the first layer holds the piece's texts joined with "#".
+    const PieceRing& pieces() const { return mPieces; }
+    /// The same names and texts in UTF-8, not cut to the record fields.
+    const std::vector<std::string>& pieceNames() const { return mNames; }
+    const std::vector<std::string>& pieceTexts() const { return mTexts; }
+    /// The separator between the texts of one piece.
+    static constexpr char kTextSeparator = '#';
+
+    /// Pieces to outline records (exposed for tests).
+    static PieceNode toPieceNode(const RawPiece& piece, std::string& utf8Text);
     const std::string& error() const { return mError; }
     /// Entities not drawn, by type or reason.
     const std::map<std::string, int>& skipped() const { return mSkipped; }
@@ -58,7 +69,9 @@ private:
     bool mGroup = false;
     std::string mFallback = "CP1252";
     std::unique_ptr<TextOutliner> mOutliner;
-    std::vector<RawPiece> mPieces;
+    PieceRing mPieces;
+    std::vector<std::string> mNames;
+    std::vector<std::string> mTexts;
     std::string mError;
     std::map<std::string, int> mSkipped;
     std::vector<std::string> mWarnings;

@@ -493,8 +493,10 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
         emitText(e, m, color, ctx);
         return;
     case EntityType::AttDef:
-        if (ctx.insertHasAttribs)
-            return;  // the insert's own attributes replace the definitions
+        // Definitions show only where they are drawn loose; an insert shows
+        // its attributes instead.
+        if (ctx.depth > 0)
+            return;
         emitText(e, m, color, ctx);
         return;
     case EntityType::Insert: {
@@ -503,7 +505,6 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
         Context inner = ctx;
         inner.byBlockColor = color;
         inner.blockLayer = e.layer == mLayerZero && ctx.blockLayer != UINT32_MAX ? ctx.blockLayer : e.layer;
-        inner.insertHasAttribs = e.attribs > 0;
         inner.depth = ctx.depth + 1;
         for (const Affine2& map : maps) {
             if (mOverflow)
@@ -567,7 +568,6 @@ bool PieceBuilder::build(std::vector<RawPiece>& pieces) {
         Context ctx;
         ctx.byBlockColor = color;
         ctx.blockLayer = e.layer;
-        ctx.insertHasAttribs = e.attribs > 0;
         ctx.depth = 1;
         if (!blockHasGeometry(block)) {
             // Texts only (a title or a label): they belong with the loose drawing.

@@ -57,7 +57,6 @@ private:
         RawPiece* piece = nullptr;
         uint32_t byBlockColor = 0xFFFFFF;
         uint32_t blockLayer = UINT32_MAX;
-        bool insertHasAttribs = false;
         int depth = 0;
     };
 

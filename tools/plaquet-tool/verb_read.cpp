@@ -1,0 +1,81 @@
+// plaquet-tool read FILE [--dxf-text] [--group] [--summary]: a drawing
+// reader's raw result as JSON.
+#include "DrawingReaders.h"
+#include "Verb.h"
+
+#include "platform/TextCodec.h"
+
+#include <iostream>
+
+namespace plaquet::tool {
+
+namespace {
+
+int read(const std::vector<std::string>& args) {
+    DrawingReadOptions options;
+    bool summary = false;
+    std::string file;
+    for (const auto& a : args) {
+        if (a == "--dxf-text")
+            options.dxfText = true;
+        else if (a == "--group")
+            options.group = true;
+        else if (a == "--summary")
+            summary = true;
+        else if (!a.empty() && a[0] == '-')
+            throw ToolError("unknown option " + a);
+        else if (file.empty())
+            file = a;
+        else
+            throw ToolError("usage: plaquet-tool read FILE [--dxf-text] [--group] [--summary]");
+    }
+    if (file.empty())
+        throw ToolError("usage: plaquet-tool read FILE [--dxf-text] [--group] [--summary]");
+    DrawingReadResult r = readDrawing(file, options);
+    nlohmann::ordered_json out;
+    out["pieces"] = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < r.pieces.size(); ++i) {
+        const PieceNode& p = r.pieces[i];
+        nlohmann::ordered_json jp;
+        jp["name"] = i < r.names.size() ? r.names[i] : narrowToUtf8(p.name());
+        std::string text = i < r.texts.size() ? r.texts[i]
+                           : p.layers.empty() ? std::string()
+                                              : narrowToUtf8(p.layers.front().text);
+        jp["text"] = text;
+        jp["layers"] = nlohmann::ordered_json::array();
+        for (const LayerNode& l : p.layers) {
+            nlohmann::ordered_json jl;
+            jl["ordinal"] = l.ordinal();
+            jl["color"] = l.color();
+            jl["contours"] = nlohmann::ordered_json::array();
+            for (const ContourNode& c : l.contours) {
+                nlohmann::ordered_json jc;
+                jc["closed"] = c.closed();
+                jc["kind"] = c.kind();
+                if (c.mark() != 0)
+                    jc["mark"] = c.mark();
+                if (summary) {
+                    jc["segments"] = c.segments.size();
+                } else {
+                    jc["segments"] = nlohmann::ordered_json::array();
+                    for (const SegmentNode& s : c.segments)
+                        jc["segments"].push_back({s.kind(), s.x0(), s.y0(), s.x1(), s.y1()});
+                }
+                jc["bbox"] = {c.minX(), c.minY(), c.maxX(), c.maxY()};
+                jl["contours"].push_back(std::move(jc));
+            }
+            jp["layers"].push_back(std::move(jl));
+        }
+        out["pieces"].push_back(std::move(jp));
+    }
+    out["skipped"] = r.skipped;
+    out["info"] = r.info;
+    std::cout << out.dump(summary ? -1 : 1, ' ', false, nlohmann::json::error_handler_t::replace)
+              << "\n";
+    return 0;
+}
+
+RegisterVerb reg("read", "read FILE [--dxf-text] [--group] [--summary]", read);
+
+}  // namespace
+}  // namespace plaquet::tool
