@@ -11,6 +11,8 @@ packages=(
   nlohmann-json3-dev
   libboost-dev libgeos-dev
   clang libclang-rt-14-dev
+  libfreetype-dev libfontconfig-dev fonts-wqy-microhei
+  python3-ezdxf  # peer reader for the DXF tests
 )
 
 missing=()

@@ -20,15 +20,15 @@ std::array<uint32_t, 256> buildTable() {
         return static_cast<uint32_t>(c.r) | (static_cast<uint32_t>(c.g) << 8) |
                (static_cast<uint32_t>(c.b) << 16);
     };
-    const Rgb basic[10] = {{0, 0, 0},     {255, 0, 0},   {255, 255, 0}, {0, 255, 0},
-                           {0, 255, 255}, {0, 0, 255},   {255, 0, 255}, {255, 255, 255},
+    const Rgb basic[10] = {{0, 0, 0},       {255, 0, 0},    {255, 255, 0}, {0, 255, 0},
+                           {0, 255, 255},   {0, 0, 255},    {255, 0, 255}, {255, 255, 255},
                            {128, 128, 128}, {192, 192, 192}};
     for (int i = 0; i < 10; ++i)
         t[static_cast<std::size_t>(i)] = pack(basic[i]);
     // Brightness of the five levels, as fractions of full intensity.
     const double level[5] = {1.0, 0.65, 0.5, 0.3, 0.15};
     for (int i = 10; i < 250; ++i) {
-        int hueStep = i / 10 - 1;  // 0..23, 15 degrees each
+        int hueStep = i / 10 - 1; // 0..23, 15 degrees each
         int shade = i % 10;
         double hue = hueStep * 15.0;
         // Saturated colour at full brightness, channel by channel.
@@ -38,7 +38,7 @@ std::array<uint32_t, 256> buildTable() {
                 h += 360;
             while (h >= 360)
                 h -= 360;
-            double d = h <= 180 ? h : 360 - h;  // distance from the channel's hue
+            double d = h <= 180 ? h : 360 - h; // distance from the channel's hue
             if (d <= 60)
                 return 1.0;
             if (d >= 120)
@@ -62,7 +62,7 @@ std::array<uint32_t, 256> buildTable() {
     return t;
 }
 
-}  // namespace
+} // namespace
 
 uint32_t aciToWindowsRgb(int index) {
     static const std::array<uint32_t, 256> table = buildTable();
@@ -71,4 +71,4 @@ uint32_t aciToWindowsRgb(int index) {
     return table[static_cast<std::size_t>(index)];
 }
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

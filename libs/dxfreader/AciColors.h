@@ -13,4 +13,4 @@ inline uint32_t trueColorToWindowsRgb(uint32_t rrggbb) {
     return ((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) | ((rrggbb & 0xFF) << 16);
 }
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

@@ -15,18 +15,17 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-void appendUnitArcPiece(std::vector<PathSegment>& out, const Affine2& frame, double a0,
-                        double a1) {
+void appendUnitArcPiece(std::vector<PathSegment>& out, const Affine2& frame, double a0, double a1) {
     double k = 4.0 / 3.0 * std::tan((a1 - a0) / 4);
     double c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
     Vec2 p0{c0, s0}, p3{c1, s1};
     Vec2 p1{c0 - k * s0, s0 + k * c0};
     Vec2 p2{c1 + k * s1, s1 - k * c1};
-    out.push_back(PathSegment::cubic(frame.apply(p0), frame.apply(p1), frame.apply(p2),
-                                     frame.apply(p3)));
+    out.push_back(
+        PathSegment::cubic(frame.apply(p0), frame.apply(p1), frame.apply(p2), frame.apply(p3)));
 }
 
-}  // namespace
+} // namespace
 
 void appendArc(std::vector<PathSegment>& out, const Affine2& frame, double startRad,
                double sweepRad, double sizeMm) {
@@ -89,13 +88,15 @@ void appendBulge(std::vector<PathSegment>& out, Vec2 a, Vec2 b, double bulge, do
 
 namespace {
 
-struct HPoint {  // homogeneous: (x*w, y*w, w)
+struct HPoint { // homogeneous: (x*w, y*w, w)
     double x = 0, y = 0, w = 1;
 };
 HPoint lerp(const HPoint& p, const HPoint& q, double t) {
     return {p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.w + (q.w - p.w) * t};
 }
-Vec2 project(const HPoint& p) { return {p.x / p.w, p.y / p.w}; }
+Vec2 project(const HPoint& p) {
+    return {p.x / p.w, p.y / p.w};
+}
 
 // Evaluates a Bezier of any degree in homogeneous coordinates (de Casteljau).
 HPoint evalBezier(const std::vector<HPoint>& pts, double t) {
@@ -157,13 +158,13 @@ void emitPiece(const std::vector<HPoint>& pts, bool rational, double tol,
     }
     if (!rational && p == 2) {
         Vec2 q0 = project(pts[0]), q1 = project(pts[1]), q2 = project(pts[2]);
-        out.push_back(PathSegment::cubic(q0, q0 + (q1 - q0) * (2.0 / 3), q2 + (q1 - q2) * (2.0 / 3),
-                                         q2));
+        out.push_back(
+            PathSegment::cubic(q0, q0 + (q1 - q0) * (2.0 / 3), q2 + (q1 - q2) * (2.0 / 3), q2));
         return;
     }
     if (!rational && p == 3) {
-        out.push_back(PathSegment::cubic(project(pts[0]), project(pts[1]), project(pts[2]),
-                                         project(pts[3])));
+        out.push_back(
+            PathSegment::cubic(project(pts[0]), project(pts[1]), project(pts[2]), project(pts[3])));
         return;
     }
     fitPiece(pts, tol, 0, out);
@@ -180,7 +181,7 @@ bool validKnots(const SplineData& s) {
         if (i > 0 && s.knots[i] < s.knots[i - 1])
             return false;
     }
-    return s.knots[p] < s.knots[n];  // a domain of non-zero length
+    return s.knots[p] < s.knots[n]; // a domain of non-zero length
 }
 
 // Each span [U[k], U[k+1]] of the domain is a Bezier whose control points are
@@ -266,7 +267,8 @@ bool fitSpline(const SplineData& s, std::vector<PathSegment>& out) {
         lower[i] = h[i];
         diag[i] = 2 * (h[i - 1] + h[i]);
         upper[i] = h[i - 1];
-        rhs[i] = (q[i] - q[i - 1]) * (3 * h[i] / h[i - 1]) + (q[i + 1] - q[i]) * (3 * h[i - 1] / h[i]);
+        rhs[i] =
+            (q[i] - q[i - 1]) * (3 * h[i] / h[i - 1]) + (q[i + 1] - q[i]) * (3 * h[i - 1] / h[i]);
     }
     if (s.hasEndTangent && length(s.endTangent) > 0) {
         diag[n - 1] = 1;
@@ -276,7 +278,7 @@ bool fitSpline(const SplineData& s, std::vector<PathSegment>& out) {
         diag[n - 1] = 2;
         rhs[n - 1] = (q[n - 1] - q[n - 2]) * (3 / h[n - 2]);
     }
-    for (size_t i = 1; i < n; ++i) {  // Thomas algorithm
+    for (size_t i = 1; i < n; ++i) { // Thomas algorithm
         double m = lower[i] / diag[i - 1];
         diag[i] -= m * upper[i - 1];
         rhs[i] = rhs[i] - rhs[i - 1] * m;
@@ -286,12 +288,12 @@ bool fitSpline(const SplineData& s, std::vector<PathSegment>& out) {
     for (size_t i = n - 1; i-- > 0;)
         D[i] = (rhs[i] - D[i + 1] * upper[i]) * (1 / diag[i]);
     for (size_t i = 0; i + 1 < n; ++i)
-        out.push_back(PathSegment::cubic(q[i], q[i] + D[i] * (h[i] / 3), q[i + 1] - D[i + 1] * (h[i] / 3),
-                                         q[i + 1]));
+        out.push_back(PathSegment::cubic(q[i], q[i] + D[i] * (h[i] / 3),
+                                         q[i + 1] - D[i + 1] * (h[i] / 3), q[i + 1]));
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool splineToBeziers(const SplineData& spline, double toleranceDrawing,
                      std::vector<PathSegment>& out, std::string& why) {
@@ -307,7 +309,8 @@ bool splineToBeziers(const SplineData& spline, double toleranceDrawing,
         }
     if (!spline.control.empty()) {
         SplineData s = spline;
-        if (s.knots.empty() && s.degree >= 1 && s.control.size() >= static_cast<size_t>(s.degree) + 1) {
+        if (s.knots.empty() && s.degree >= 1 &&
+            s.control.size() >= static_cast<size_t>(s.degree) + 1) {
             // No knots written: the clamped uniform vector is the usual meaning.
             size_t n = s.control.size(), p = static_cast<size_t>(s.degree);
             for (size_t i = 0; i < n + p + 1; ++i)
@@ -316,8 +319,8 @@ bool splineToBeziers(const SplineData& spline, double toleranceDrawing,
         // Each span costs the cube of the degree; refuse what would take minutes.
         double work = double(s.control.size()) * std::pow(double(s.degree), 3);
         if (work > 5e8) {
-            why = "spline too large (" + std::to_string(s.control.size()) + " control points of degree " +
-                  std::to_string(s.degree) + ")";
+            why = "spline too large (" + std::to_string(s.control.size()) +
+                  " control points of degree " + std::to_string(s.degree) + ")";
             return false;
         }
         if (validKnots(s)) {
@@ -336,11 +339,11 @@ bool splineToBeziers(const SplineData& spline, double toleranceDrawing,
             }
         return fitSpline(spline, out);
     }
-    why = spline.control.empty() ? "no control or fit points"
-                                 : "knots do not match degree " + std::to_string(spline.degree) +
-                                       " and " + std::to_string(spline.control.size()) +
-                                       " control points";
+    why = spline.control.empty()
+              ? "no control or fit points"
+              : "knots do not match degree " + std::to_string(spline.degree) + " and " +
+                    std::to_string(spline.control.size()) + " control points";
     return false;
 }
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

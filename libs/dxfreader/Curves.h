@@ -28,7 +28,7 @@ struct SplineData {
     int degree = 3;
     std::vector<double> knots;
     std::vector<Vec2> control;
-    std::vector<double> weights;  // empty, or one per control point
+    std::vector<double> weights; // empty, or one per control point
     std::vector<Vec2> fit;
     bool hasStartTangent = false, hasEndTangent = false;
     Vec2 startTangent, endTangent;
@@ -46,4 +46,4 @@ bool splineToBeziers(const SplineData& spline, double toleranceDrawing,
 /// converted at a cost that grows with the square of the degree.
 constexpr int kMaxSplineDegree = 31;
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

@@ -19,7 +19,7 @@ enum class EntityType : uint8_t {
     Circle,
     Ellipse,
     LwPolyline,
-    Polyline,  // 2D or 3D polyline with its vertices
+    Polyline, // 2D or 3D polyline with its vertices
     Spline,
     Text,
     MText,
@@ -36,35 +36,35 @@ struct Vec3 {
 /// layout per type is written down beside DxfParser's readers.
 struct EntityRecord {
     EntityType type = EntityType::Line;
-    int16_t aci = 256;        // 256 BYLAYER, 0 BYBLOCK
-    int32_t trueColor = -1;   // 0xRRGGBB, -1 when absent
-    uint32_t layer = 0;       // index into DxfDocument::layers
-    uint32_t flags = 0;       // group 70 (and type-specific flags)
-    uint32_t first = 0;       // pool offset
-    uint32_t count = 0;       // pool length
-    uint32_t text = UINT32_MAX;  // index into DxfDocument::strings (texts, block names)
-    uint32_t attribs = 0;     // INSERT: number of ATTRIB records that follow it
+    int16_t aci = 256;          // 256 BYLAYER, 0 BYBLOCK
+    int32_t trueColor = -1;     // 0xRRGGBB, -1 when absent
+    uint32_t layer = 0;         // index into DxfDocument::layers
+    uint32_t flags = 0;         // group 70 (and type-specific flags)
+    uint32_t first = 0;         // pool offset
+    uint32_t count = 0;         // pool length
+    uint32_t text = UINT32_MAX; // index into DxfDocument::strings (texts, block names)
+    uint32_t attribs = 0;       // INSERT: number of ATTRIB records that follow it
     Vec3 extrusion;
-    size_t line = 0;          // where the entity starts, for messages
+    size_t line = 0; // where the entity starts, for messages
 };
 
 struct LayerRecord {
     std::string name;
     int aci = 7;
     int32_t trueColor = -1;
-    bool visible = true;  // off (negative colour) or frozen layers are not drawn
+    bool visible = true; // off (negative colour) or frozen layers are not drawn
 };
 
 struct BlockRecord {
     std::string name;
     Vec2 base;
-    uint32_t begin = 0, end = 0;  // entity range in DxfDocument::blockEntities
+    uint32_t begin = 0, end = 0; // entity range in DxfDocument::blockEntities
     bool external = false;
 };
 
 struct DxfDocument {
-    std::string version;  // $ACADVER, "" when the file has none
-    int insUnits = -1;    // $INSUNITS, -1 when absent
+    std::string version; // $ACADVER, "" when the file has none
+    int insUnits = -1;   // $INSUNITS, -1 when absent
     std::string codePage;
     std::vector<LayerRecord> layers;
     std::unordered_map<std::string, uint32_t> layerIndex;
@@ -73,8 +73,8 @@ struct DxfDocument {
     std::vector<EntityRecord> modelEntities;
     std::vector<EntityRecord> blockEntities;
     std::vector<double> pool;
-    std::vector<std::string> strings;  // decoded UTF-8
-    std::map<std::string, int> skipped;  // entity type -> count not drawn
+    std::vector<std::string> strings;   // decoded UTF-8
+    std::map<std::string, int> skipped; // entity type -> count not drawn
     std::vector<std::string> warnings;
     /// Text of every annotation, for the units note of pattern files.
     std::vector<uint32_t> annotationTexts;
@@ -82,4 +82,4 @@ struct DxfDocument {
     uint32_t layerFor(std::string_view name);
 };
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

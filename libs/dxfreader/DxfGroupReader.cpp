@@ -89,10 +89,10 @@ ValueType valueType(int code) {
 template <typename T> T loadLe(const char* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
-    return v;  // the build targets little-endian machines only
+    return v; // the build targets little-endian machines only
 }
 
-}  // namespace
+} // namespace
 
 double DxfGroup::toDouble(double fallback) const {
     if (typed)
@@ -118,7 +118,7 @@ int64_t DxfGroup::toInt(int64_t fallback) const {
     if (r.ec != std::errc())
         return fallback;
     if (r.ptr != s.data() + s.size() && *r.ptr == '.')
-        return v;  // some writers put "1.0" in integer groups
+        return v; // some writers put "1.0" in integer groups
     return v;
 }
 
@@ -238,7 +238,7 @@ bool DxfGroupReader::nextBinary(DxfGroup& group) {
             return fail("string of group " + std::to_string(code) + " is not terminated");
         group.text = std::string_view(base + mPos, static_cast<size_t>(z - base) - mPos);
         mPos = static_cast<size_t>(z - base) + 1;
-        group.typed = false;  // strings are parsed like ASCII values
+        group.typed = false; // strings are parsed like ASCII values
         break;
     }
     case ValueType::Double:
@@ -286,9 +286,9 @@ bool DxfGroupReader::nextBinary(DxfGroup& group) {
     }
     }
     if (group.typed)
-        group.real = valueType(code) == ValueType::Double ? group.real
-                                                          : static_cast<double>(group.integer);
+        group.real =
+            valueType(code) == ValueType::Double ? group.real : static_cast<double>(group.integer);
     return true;
 }
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

@@ -13,10 +13,10 @@ namespace plaquet::dxf {
 /// numbers are parsed on request; binary files deliver typed values.
 struct DxfGroup {
     int code = 0;
-    std::string_view text;  // the value as written (ASCII) or a binary string value
-    double real = 0.0;      // binary: the value of a floating-point group
-    int64_t integer = 0;    // binary: the value of an integer group
-    bool typed = false;     // true when real/integer hold the binary value
+    std::string_view text; // the value as written (ASCII) or a binary string value
+    double real = 0.0;     // binary: the value of a floating-point group
+    int64_t integer = 0;   // binary: the value of an integer group
+    bool typed = false;    // true when real/integer hold the binary value
 
     /// The value as a number; `fallback` when it is not one.
     double toDouble(double fallback = 0.0) const;
@@ -55,7 +55,7 @@ private:
     std::string_view mData;
     size_t mPos = 0;
     size_t mGroupStart = 0;
-    size_t mLine = 0;  // lines consumed so far (ASCII)
+    size_t mLine = 0; // lines consumed so far (ASCII)
     size_t mGroupLine = 0;
     bool mBinary = false;
     bool mTwoByteCodes = false;
@@ -64,4 +64,4 @@ private:
     std::string mError;
 };
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

@@ -40,12 +40,18 @@ bool entityTypeOf(std::string_view name, EntityType& type) {
         EntityType type;
     };
     static constexpr Entry table[] = {
-        {"LINE", EntityType::Line},         {"ARC", EntityType::Arc},
-        {"CIRCLE", EntityType::Circle},     {"ELLIPSE", EntityType::Ellipse},
-        {"LWPOLYLINE", EntityType::LwPolyline}, {"POLYLINE", EntityType::Polyline},
-        {"SPLINE", EntityType::Spline},     {"TEXT", EntityType::Text},
-        {"MTEXT", EntityType::MText},       {"ATTRIB", EntityType::Attrib},
-        {"ATTDEF", EntityType::AttDef},     {"INSERT", EntityType::Insert},
+        {"LINE", EntityType::Line},
+        {"ARC", EntityType::Arc},
+        {"CIRCLE", EntityType::Circle},
+        {"ELLIPSE", EntityType::Ellipse},
+        {"LWPOLYLINE", EntityType::LwPolyline},
+        {"POLYLINE", EntityType::Polyline},
+        {"SPLINE", EntityType::Spline},
+        {"TEXT", EntityType::Text},
+        {"MTEXT", EntityType::MText},
+        {"ATTRIB", EntityType::Attrib},
+        {"ATTDEF", EntityType::AttDef},
+        {"INSERT", EntityType::Insert},
     };
     for (const auto& e : table)
         if (e.name == name) {
@@ -55,7 +61,7 @@ bool entityTypeOf(std::string_view name, EntityType& type) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 uint32_t DxfDocument::layerFor(std::string_view name) {
     std::string key = upperKey(name);
@@ -75,18 +81,18 @@ struct DxfParser::Scratch {
     int32_t trueColor = -1;
     Vec3 ext;
     bool paperSpace = false;
-    bool embedded = false;  // past "101 Embedded Object": the rest describes another object
+    bool embedded = false; // past "101 Embedded Object": the rest describes another object
     double px[10] = {}, py[10] = {}, pz[10] = {};
     bool hasP[10] = {};
-    double real[20] = {};  // groups 40..59
+    double real[20] = {}; // groups 40..59
     bool hasReal[20] = {};
-    int64_t ints[10] = {};  // groups 70..79
+    int64_t ints[10] = {}; // groups 70..79
     bool hasInt[10] = {};
     int64_t count66 = 0;
     std::string_view text1, text2;
     std::vector<std::string_view> text3;
     // Lists of multi-valued entities.
-    std::vector<double> verts;  // LWPOLYLINE x y bulge
+    std::vector<double> verts; // LWPOLYLINE x y bulge
     std::vector<double> knots, weights;
     std::vector<Vec2> control, fit;
 
@@ -130,7 +136,9 @@ uint32_t DxfParser::addString(std::string s) {
     return static_cast<uint32_t>(mDoc->strings.size() - 1);
 }
 
-void DxfParser::noteSkipped(std::string_view type) { ++mDoc->skipped[std::string(type)]; }
+void DxfParser::noteSkipped(std::string_view type) {
+    ++mDoc->skipped[std::string(type)];
+}
 
 bool DxfParser::parse(std::string_view data, DxfDocument& doc) {
     DxfGroupReader reader(data);
@@ -142,7 +150,7 @@ bool DxfParser::parse(std::string_view data, DxfDocument& doc) {
     while (reader.next(g)) {
         sawAnything = true;
         if (g.code != 0)
-            continue;  // stray groups between sections
+            continue; // stray groups between sections
         if (g.is("SECTION")) {
             if (!reader.next(g))
                 break;
@@ -307,7 +315,8 @@ void DxfParser::parseBlocks() {
         std::string key = upperKey(name);
         auto it = mDoc->blockIndex.find(key);
         if (it != mDoc->blockIndex.end()) {
-            mDoc->warnings.push_back("block \"" + block.name + "\" is defined twice; the last definition is used");
+            mDoc->warnings.push_back("block \"" + block.name +
+                                     "\" is defined twice; the last definition is used");
             mDoc->blocks[it->second] = std::move(block);
         } else {
             mDoc->blockIndex.emplace(std::move(key), static_cast<uint32_t>(mDoc->blocks.size()));
@@ -323,7 +332,7 @@ void DxfParser::parseEntities(std::vector<EntityRecord>& out, bool inBlock) {
             continue;
         if (g.is("ENDSEC")) {
             if (inBlock)
-                mReader->pushBack();  // a block without ENDBLK: let the blocks loop end
+                mReader->pushBack(); // a block without ENDBLK: let the blocks loop end
             return;
         }
         if (g.is("EOF") || (inBlock && g.is("BLOCK"))) {
@@ -424,7 +433,8 @@ bool DxfParser::readGroups(Scratch& s) {
     return false;
 }
 
-void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>& out, bool inBlock) {
+void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>& out,
+                           bool inBlock) {
     static thread_local Scratch s;
     EntityType type;
     const size_t line = mReader->groupStart();
@@ -456,7 +466,7 @@ void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>&
                 readGroups(v);
                 int64_t vf = v.i(70, 0);
                 if ((vf & 16) != 0 || ((vf & 128) != 0 && (vf & 64) == 0))
-                    continue;  // spline frame points and polyface face records
+                    continue; // spline frame points and polyface face records
                 s.verts.push_back(v.px[0]);
                 s.verts.push_back(v.py[0]);
                 s.verts.push_back(v.r(42, 0));
@@ -466,7 +476,7 @@ void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>&
                 readGroups(v);
                 break;
             }
-            mReader->pushBack();  // SEQEND missing
+            mReader->pushBack(); // SEQEND missing
             break;
         }
         if ((plFlags & (16 | 64)) != 0) {
@@ -480,7 +490,8 @@ void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>&
             // Its attributes belong to it; read them away.
             DxfGroup g;
             while (mReader->next(g))
-                if (g.code == 0 && (g.is("SEQEND") || g.is("ENDSEC") || g.is("EOF") || g.is("ENDBLK"))) {
+                if (g.code == 0 &&
+                    (g.is("SEQEND") || g.is("ENDSEC") || g.is("EOF") || g.is("ENDBLK"))) {
                     if (!g.is("SEQEND"))
                         mReader->pushBack();
                     break;
@@ -591,11 +602,11 @@ void DxfParser::finish(Scratch& s, EntityType type, std::vector<EntityRecord>& o
     case EntityType::Insert:
         put({s.px[0], s.py[0], s.r(41, 1), s.r(42, 1), s.r(50, 0), double(s.i(70, 1)),
              double(s.i(71, 1)), s.r(44, 0), s.r(45, 0), s.pz[0]});
-        e.text = addString(std::string(s.text2));  // raw block name, looked up as written
+        e.text = addString(std::string(s.text2)); // raw block name, looked up as written
         break;
     }
     e.count = static_cast<uint32_t>(pool.size() - e.first);
     out.push_back(e);
 }
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

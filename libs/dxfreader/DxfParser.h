@@ -40,7 +40,7 @@ private:
     DxfDocument* mDoc = nullptr;
     DxfTextDecoder mDecoder;
     std::string mError;
-    int mVersionNumber = 0;  // 1009 for AC1009 ...
+    int mVersionNumber = 0; // 1009 for AC1009 ...
 };
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

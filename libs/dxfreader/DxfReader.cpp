@@ -59,12 +59,16 @@ PieceNode DxfReader::toPieceNode(const RawPiece& piece, std::string& utf8Text) {
         c.segments.reserve(path.segments.size() * (curves ? 2 : 1));
         for (const PathSegment& s : path.segments) {
             if (s.curve) {
-                c.segments.push_back(SegmentNode::make(SegmentNode::kCurveStart, s.p0.x, s.p0.y, s.p1.x, s.p1.y));
-                c.segments.push_back(SegmentNode::make(SegmentNode::kCurveEnd, s.p2.x, s.p2.y, s.p3.x, s.p3.y));
+                c.segments.push_back(
+                    SegmentNode::make(SegmentNode::kCurveStart, s.p0.x, s.p0.y, s.p1.x, s.p1.y));
+                c.segments.push_back(
+                    SegmentNode::make(SegmentNode::kCurveEnd, s.p2.x, s.p2.y, s.p3.x, s.p3.y));
             } else if (curves) {
                 // A line inside a curved contour is a pair with coincident points.
-                c.segments.push_back(SegmentNode::make(SegmentNode::kCurveStart, s.p0.x, s.p0.y, s.p0.x, s.p0.y));
-                c.segments.push_back(SegmentNode::make(SegmentNode::kCurveEnd, s.p3.x, s.p3.y, s.p3.x, s.p3.y));
+                c.segments.push_back(
+                    SegmentNode::make(SegmentNode::kCurveStart, s.p0.x, s.p0.y, s.p0.x, s.p0.y));
+                c.segments.push_back(
+                    SegmentNode::make(SegmentNode::kCurveEnd, s.p3.x, s.p3.y, s.p3.x, s.p3.y));
             } else {
                 c.segments.push_back(SegmentNode::line(s.p0.x, s.p0.y, s.p3.x, s.p3.y));
             }
@@ -124,6 +128,7 @@ int DxfReader::parseData(std::string_view bytes) {
     BuildOptions options;
     options.textOutlines = mTextOutput;
     options.groupByContainment = mGroup;
+    options.maxEntityInstances = mExpansionLimit;
     PieceBuilder builder(doc, options, mOutliner.get());
     std::vector<RawPiece> raw;
     bool built = builder.build(raw);
@@ -143,7 +148,7 @@ int DxfReader::parseData(std::string_view bytes) {
         mTexts.emplace_back();
         mPieces.push_back(toPieceNode(piece, mTexts.back()));
         mNames.push_back(std::move(piece.name));
-        piece = RawPiece{};  // release the geometry as we go
+        piece = RawPiece{}; // release the geometry as we go
     }
     if (mPieces.empty()) {
         mError = "no drawable content";
@@ -163,4 +168,4 @@ int DxfReader::parseData(std::string_view bytes) {
     return static_cast<int>(mPieces.size());
 }
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

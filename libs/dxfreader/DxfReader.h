@@ -20,8 +20,8 @@ class TextOutliner;
 class DxfReader {
 public:
     /// Parameter ids of setParameter.
-    static constexpr int kParamGroup = 1;        // 1: split loose geometry by containment
-    static constexpr int kParamCombineLine = 2;  // accepted; the import merges lines itself
+    static constexpr int kParamGroup = 1;       // 1: split loose geometry by containment
+    static constexpr int kParamCombineLine = 2; // accepted; the import merges lines itself
 
     DxfReader();
     ~DxfReader();
@@ -31,6 +31,9 @@ public:
     void setParameter(int id, int sub, int value);
     /// Encoding of strings in files that name no code page and are not UTF-8.
     void setFallbackEncoding(std::string iconvName) { mFallback = std::move(iconvName); }
+    /// Most entities drawn after expanding blocks and arrays; beyond it the
+    /// file is refused.
+    void setExpansionLimit(size_t entities) { mExpansionLimit = entities; }
 
     /// Reads a file. Returns the number of pieces; 0 or less on failure, with
     /// error() saying why (which line, which entity, which encoding).
@@ -68,6 +71,7 @@ private:
     bool mTextOutput = false;
     bool mGroup = false;
     std::string mFallback = "CP1252";
+    size_t mExpansionLimit = BuildOptions{}.maxEntityInstances;
     std::unique_ptr<TextOutliner> mOutliner;
     PieceRing mPieces;
     std::vector<std::string> mNames;
@@ -81,4 +85,4 @@ private:
     std::string mVersion;
 };
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

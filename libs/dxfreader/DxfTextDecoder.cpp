@@ -13,7 +13,8 @@ namespace plaquet::dxf {
 namespace {
 
 bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool isValidUtf8(std::string_view s) {
@@ -86,7 +87,8 @@ std::string decodeEscapes(std::string_view s) {
             s[i + 2] == '+') {
             unsigned v;
             if (i + 3 < s.size() && hexValue(s, i + 4, 4, v)) {
-                static const char* const pages[] = {nullptr, "CP932", "CP950", "CP949", "JOHAB", "GBK"};
+                static const char* const pages[] = {nullptr, "CP932", "CP950",
+                                                    "CP949", "JOHAB", "GBK"};
                 int page = s[i + 3] - '0';
                 if (page >= 1 && page <= 5) {
                     std::string bytes;
@@ -104,7 +106,7 @@ std::string decodeEscapes(std::string_view s) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 DxfTextDecoder::DxfTextDecoder(std::string fallbackEncoding)
     : mFallback(std::move(fallbackEncoding)), mEncoding(mFallback) {}
@@ -142,7 +144,7 @@ std::string DxfTextDecoder::iconvName(std::string_view dwgCodePage) {
 
 void DxfTextDecoder::setCodePage(std::string_view dwgCodePage) {
     if (mExplicit && mEncoding == "UTF-8")
-        return;  // the version already said UTF-8
+        return; // the version already said UTF-8
     std::string name = iconvName(dwgCodePage);
     if (!name.empty()) {
         mEncoding = name;
@@ -163,7 +165,8 @@ std::string DxfTextDecoder::decode(std::string_view raw) const {
         return decodeEscapes(raw);
     std::string utf8;
     if (mEncoding == "UTF-8") {
-        utf8 = isValidUtf8(raw) ? std::string(raw) : convertEncoding(raw, mFallback.c_str(), "UTF-8");
+        utf8 =
+            isValidUtf8(raw) ? std::string(raw) : convertEncoding(raw, mFallback.c_str(), "UTF-8");
     } else if (!mExplicit && isValidUtf8(raw)) {
         // Some writers put UTF-8 into files that name no code page.
         utf8 = std::string(raw);
@@ -247,7 +250,8 @@ std::vector<std::string> DxfTextDecoder::stripMText(std::string_view s) {
             flush();
             continue;
         }
-        if (c == '^' && i + 1 < s.size() && (s[i + 1] == 'I' || s[i + 1] == 'J' || s[i + 1] == 'M')) {
+        if (c == '^' && i + 1 < s.size() &&
+            (s[i + 1] == 'I' || s[i + 1] == 'J' || s[i + 1] == 'M')) {
             if (s[i + 1] == 'J')
                 flush();
             else
@@ -292,4 +296,4 @@ std::vector<std::string> DxfTextDecoder::stripMText(std::string_view s) {
     return paragraphs;
 }
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

@@ -41,7 +41,7 @@ public:
 private:
     std::string mFallback;
     std::string mEncoding;
-    bool mExplicit = false;  // a code page or version fixed the encoding
+    bool mExplicit = false; // a code page or version fixed the encoding
 };
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

@@ -54,7 +54,7 @@ int extremaOf(double a, double b, double c, double d, double out[2]) {
     return n;
 }
 
-}  // namespace
+} // namespace
 
 void OutlinePath::bounds(double& minX, double& minY, double& maxX, double& maxY) const {
     minX = minY = HUGE_VAL;
@@ -80,4 +80,4 @@ void OutlinePath::bounds(double& minX, double& minY, double& maxX, double& maxY)
     }
 }
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

@@ -11,12 +11,24 @@ namespace plaquet::dxf {
 struct Vec2 {
     double x = 0, y = 0;
 };
-inline Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-inline Vec2 operator*(Vec2 a, double s) { return {a.x * s, a.y * s}; }
-inline double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-inline double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-inline double length(Vec2 a) { return std::hypot(a.x, a.y); }
+inline Vec2 operator+(Vec2 a, Vec2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+inline Vec2 operator-(Vec2 a, Vec2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+inline Vec2 operator*(Vec2 a, double s) {
+    return {a.x * s, a.y * s};
+}
+inline double dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline double cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
+inline double length(Vec2 a) {
+    return std::hypot(a.x, a.y);
+}
 
 /// x' = a*x + c*y + e, y' = b*x + d*y + f.
 struct Affine2 {
@@ -60,7 +72,7 @@ struct OutlinePath {
     std::vector<PathSegment> segments;
     bool closed = false;
     bool fromText = false;
-    uint32_t color = 0;  // Windows RGB, red in the low byte
+    uint32_t color = 0; // Windows RGB, red in the low byte
 
     bool hasCurves() const;
     void transform(const Affine2& m);
@@ -68,4 +80,4 @@ struct OutlinePath {
     void bounds(double& minX, double& minY, double& maxX, double& maxY) const;
 };
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

@@ -31,9 +31,9 @@ Affine2 ocsMap(const Vec3& n0, double elevation) {
     Vec3 n{n0.x / len, n0.y / len, n0.z / len};
     Vec3 ax;
     if (std::abs(n.x) < 1.0 / 64 && std::abs(n.y) < 1.0 / 64)
-        ax = {n.z, 0, -n.x};  // world Y cross N
+        ax = {n.z, 0, -n.x}; // world Y cross N
     else
-        ax = {-n.y, n.x, 0};  // world Z cross N
+        ax = {-n.y, n.x, 0}; // world Z cross N
     double al = std::sqrt(ax.x * ax.x + ax.y * ax.y + ax.z * ax.z);
     ax = {ax.x / al, ax.y / al, ax.z / al};
     Vec3 ay{n.y * ax.z - n.z * ax.y, n.z * ax.x - n.x * ax.z, n.x * ax.y - n.y * ax.x};
@@ -62,13 +62,16 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
-bool nearlyEqual(Vec2 a, Vec2 b, double tol) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) <= tol; }
+bool nearlyEqual(Vec2 a, Vec2 b, double tol) {
+    return std::abs(a.x - b.x) + std::abs(a.y - b.y) <= tol;
+}
 
-}  // namespace
+} // namespace
 
 PieceBuilder::PieceBuilder(const DxfDocument& doc, BuildOptions options, TextOutliner* outliner)
     : mDoc(doc), mOptions(options), mOutliner(outliner) {
     mHasGeometry.assign(doc.blocks.size(), -1);
+    mWeight.assign(doc.blocks.size(), -1);
     auto it = doc.layerIndex.find("0");
     if (it != doc.layerIndex.end())
         mLayerZero = it->second;
@@ -77,28 +80,50 @@ PieceBuilder::PieceBuilder(const DxfDocument& doc, BuildOptions options, TextOut
 
 double PieceBuilder::insUnitsToMm(int code) {
     switch (code) {
-    case 1: return 25.4;
-    case 2: return 304.8;
-    case 3: return 1609344.0;
-    case 4: return 1.0;
-    case 5: return 10.0;
-    case 6: return 1000.0;
-    case 7: return 1e6;
-    case 8: return 25.4e-6;
-    case 9: return 0.0254;
-    case 10: return 914.4;
-    case 11: return 1e-7;
-    case 12: return 1e-6;
-    case 13: return 1e-3;
-    case 14: return 100.0;
-    case 15: return 1e4;
-    case 16: return 1e5;
-    case 17: return 1e12;
-    case 18: return 1.495978707e14;
-    case 19: return 9.4607304725808e18;
-    case 20: return 3.0856775814913673e19;
-    case 21: return 1200.0 / 3937.0 * 1000.0;
-    default: return 1.0;  // unitless and unknown codes: millimetres
+    case 1:
+        return 25.4;
+    case 2:
+        return 304.8;
+    case 3:
+        return 1609344.0;
+    case 4:
+        return 1.0;
+    case 5:
+        return 10.0;
+    case 6:
+        return 1000.0;
+    case 7:
+        return 1e6;
+    case 8:
+        return 25.4e-6;
+    case 9:
+        return 0.0254;
+    case 10:
+        return 914.4;
+    case 11:
+        return 1e-7;
+    case 12:
+        return 1e-6;
+    case 13:
+        return 1e-3;
+    case 14:
+        return 100.0;
+    case 15:
+        return 1e4;
+    case 16:
+        return 1e5;
+    case 17:
+        return 1e12;
+    case 18:
+        return 1.495978707e14;
+    case 19:
+        return 9.4607304725808e18;
+    case 20:
+        return 3.0856775814913673e19;
+    case 21:
+        return 1200.0 / 3937.0 * 1000.0;
+    default:
+        return 1.0; // unitless and unknown codes: millimetres
     }
 }
 
@@ -115,7 +140,7 @@ std::string PieceBuilder::reduceAnnotation(const std::string& text) {
 bool PieceBuilder::resolve(const EntityRecord& e, const Context& ctx, uint32_t& color) {
     uint32_t layerIndex = e.layer;
     if (layerIndex == mLayerZero && ctx.blockLayer != UINT32_MAX)
-        layerIndex = ctx.blockLayer;  // layer 0 inside a block takes the insert's layer
+        layerIndex = ctx.blockLayer; // layer 0 inside a block takes the insert's layer
     const LayerRecord& layer = mDoc.layers[layerIndex];
     if (!layer.visible) {
         skip("entity on a hidden layer");
@@ -148,54 +173,81 @@ void PieceBuilder::addPath(const Context& ctx, OutlinePath&& path) {
     ctx.piece->paths.push_back(std::move(path));
 }
 
-std::vector<Affine2> PieceBuilder::insertTransforms(const EntityRecord& e, const Affine2& m,
-                                                    uint32_t& block) {
-    std::vector<Affine2> result;
-    const double* d = data(e);
-    const std::string& rawName = mDoc.strings[e.text];
-    std::string key = rawName;
+bool PieceBuilder::findBlock(const EntityRecord& e, uint32_t& block) const {
+    std::string key = mDoc.strings[e.text];
     while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
         key.pop_back();
     for (char& c : key)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     auto it = mDoc.blockIndex.find(key);
-    if (it == mDoc.blockIndex.end()) {
-        skip("INSERT of an undefined block");
-        mWarnings.push_back("INSERT at line " + std::to_string(e.line) + " names the undefined block \"" +
-                            rawName + "\"");
-        return result;
-    }
+    if (it == mDoc.blockIndex.end())
+        return false;
     block = it->second;
-    const BlockRecord& b = mDoc.blocks[block];
+    return true;
+}
+
+Affine2 PieceBuilder::InsertCells::cell(size_t k) const {
+    long r = static_cast<long>(k / static_cast<size_t>(columns));
+    long c = static_cast<long>(k % static_cast<size_t>(columns));
+    Vec2 offset = Affine2::rotate(rotation).applyLinear({c * columnSpacing, r * rowSpacing});
+    return outer * Affine2::translate(offset.x, offset.y) * local;
+}
+
+bool PieceBuilder::insertCells(const EntityRecord& e, const Affine2& m, InsertCells& cells) {
+    const double* d = data(e);
+    if (!findBlock(e, cells.block)) {
+        skip("INSERT of an undefined block");
+        mWarnings.push_back("INSERT at line " + std::to_string(e.line) +
+                            " names the undefined block \"" + mDoc.strings[e.text] + "\"");
+        return false;
+    }
+    const BlockRecord& b = mDoc.blocks[cells.block];
     if (b.external) {
         skip("INSERT of an external reference");
-        return result;
+        return false;
     }
     double x = d[0], y = d[1], sx = d[2], sy = d[3], rot = d[4] * kDeg;
-    double colSp = d[7], rowSp = d[8];
-    long cols = static_cast<long>(std::clamp(d[5], 1.0, 1e9));
-    long rows = static_cast<long>(std::clamp(d[6], 1.0, 1e9));
-    if (!finite({x, y, sx, sy, rot, colSp, rowSp, d[9]})) {
+    if (!finite({x, y, sx, sy, rot, d[5], d[6], d[7], d[8], d[9]})) {
         skip("INSERT with coordinates that are not numbers");
-        return result;
+        return false;
     }
     if (sx == 0 || sy == 0) {
         skip("INSERT with zero scale");
-        return result;
+        return false;
     }
-    if (static_cast<double>(cols) * static_cast<double>(rows) + static_cast<double>(mInstances) >
-        static_cast<double>(mOptions.maxEntityInstances)) {
-        mOverflow = true;
-        return result;
-    }
-    Affine2 ocs = ocsMap(e.extrusion, d[9]);
-    Affine2 local = Affine2::rotate(rot) * Affine2::scale(sx, sy) * Affine2::translate(-b.base.x, -b.base.y);
-    for (long r = 0; r < rows; ++r)
-        for (long c = 0; c < cols; ++c) {
-            Vec2 offset = Affine2::rotate(rot).applyLinear({c * colSp, r * rowSp});
-            result.push_back(m * ocs * Affine2::translate(x + offset.x, y + offset.y) * local);
+    cells.columns = static_cast<long>(std::clamp(d[5], 1.0, 1e9));
+    cells.rows = static_cast<long>(std::clamp(d[6], 1.0, 1e9));
+    cells.columnSpacing = d[7];
+    cells.rowSpacing = d[8];
+    cells.rotation = rot;
+    cells.outer = m * ocsMap(e.extrusion, d[9]) * Affine2::translate(x, y);
+    cells.local =
+        Affine2::rotate(rot) * Affine2::scale(sx, sy) * Affine2::translate(-b.base.x, -b.base.y);
+    return true;
+}
+
+double PieceBuilder::blockWeight(uint32_t block) {
+    double& w = mWeight[block];
+    if (w >= 0)
+        return w;
+    if (w == -2)
+        return 0; // a block inside itself is not expanded
+    w = -2;
+    const BlockRecord& b = mDoc.blocks[block];
+    double total = 0;
+    for (uint32_t i = b.begin; i < b.end; ++i) {
+        const EntityRecord& e = mDoc.blockEntities[i];
+        total += 1;
+        uint32_t inner;
+        if (e.type == EntityType::Insert && findBlock(e, inner)) {
+            const double* d = data(e);
+            double cells = std::clamp(std::isfinite(d[5]) ? d[5] : 1.0, 1.0, 1e9) *
+                           std::clamp(std::isfinite(d[6]) ? d[6] : 1.0, 1.0, 1e9);
+            total += cells * blockWeight(inner);
         }
-    return result;
+    }
+    mWeight[block] = std::min(total, 1e300);
+    return mWeight[block];
 }
 
 bool PieceBuilder::blockHasGeometry(uint32_t block) {
@@ -203,7 +255,7 @@ bool PieceBuilder::blockHasGeometry(uint32_t block) {
     if (state == 0 || state == 1)
         return state == 1;
     if (state == 2)
-        return false;  // recursion: decided by the other entities
+        return false; // recursion: decided by the other entities
     state = 2;
     const BlockRecord& b = mDoc.blocks[block];
     bool found = false;
@@ -249,7 +301,8 @@ void PieceBuilder::emitBlock(uint32_t block, const Affine2& m, const Context& ct
     mStack.pop_back();
 }
 
-void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t color, const Context& ctx) {
+void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t color,
+                            const Context& ctx) {
     const std::string& text = mDoc.strings[e.text];
     const double* d = data(e);
     Vec2 anchor = e.type == EntityType::MText ? Vec2{d[0], d[1]} : Vec2{d[0], d[1]};
@@ -262,7 +315,8 @@ void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t co
             if (nl == std::string::npos)
                 nl = text.size();
             if (nl > start)
-                ctx.piece->texts.push_back({reduceAnnotation(text.substr(start, nl - start)), where});
+                ctx.piece->texts.push_back(
+                    {reduceAnnotation(text.substr(start, nl - start)), where});
             start = nl + 1;
         }
     } else if (!text.empty()) {
@@ -271,10 +325,10 @@ void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t co
     if (!mOptions.textOutlines || !mOutliner || !mOutliner->available() || text.empty())
         return;
     if ((e.type == EntityType::Attrib || e.type == EntityType::AttDef) && (e.flags & 1))
-        return;  // invisible attribute
+        return; // invisible attribute
     if (e.type == EntityType::MText) {
         double h = d[2] > 0 ? d[2] : 2.5;
-        double angle = d[3];  // radians for multi-line text
+        double angle = d[3]; // radians for multi-line text
         if (d[6] != 0 && (d[4] != 0 || d[5] != 0))
             angle = std::atan2(d[5], d[4]);
         int attach = static_cast<int>(d[7]);
@@ -336,12 +390,16 @@ void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t co
     } else if (halign != 0 || valign != 0) {
         origin = p2;
         dx = halign == 1 || halign == 4 ? -w / 2 : halign == 2 ? -w : 0;
-        dy = halign == 4 ? -h / 2 : valign == 1 ? h * 0.3 : valign == 2 ? -h / 2 : valign == 3 ? -h : 0;
+        dy = halign == 4   ? -h / 2
+             : valign == 1 ? h * 0.3
+             : valign == 2 ? -h / 2
+             : valign == 3 ? -h
+                           : 0;
     }
     Affine2 shape{sxText, 0, oblique * syText, syText, 0, 0};
     Affine2 mirror = Affine2::scale((gen & 2) ? -1 : 1, (gen & 4) ? -1 : 1);
-    Affine2 place = m * ocs * Affine2::translate(origin.x, origin.y) * Affine2::rotate(rot) * mirror *
-                    Affine2::translate(dx, dy) * shape;
+    Affine2 place = m * ocs * Affine2::translate(origin.x, origin.y) * Affine2::rotate(rot) *
+                    mirror * Affine2::translate(dx, dy) * shape;
     for (auto& g : glyphs) {
         g.transform(place);
         g.color = color;
@@ -460,7 +518,8 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
     case EntityType::Spline: {
         SplineData sp;
         sp.degree = static_cast<int>(std::clamp(d[0], 0.0, 1000.0));
-        size_t nk = static_cast<size_t>(d[1]), nc = static_cast<size_t>(d[2]), nf = static_cast<size_t>(d[3]);
+        size_t nk = static_cast<size_t>(d[1]), nc = static_cast<size_t>(d[2]),
+               nf = static_cast<size_t>(d[3]);
         sp.hasStartTangent = d[4] != 0;
         sp.startTangent = {d[5], d[6]};
         sp.hasEndTangent = d[7] != 0;
@@ -479,8 +538,7 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
         double tol = 0.005 / std::max(scaleMm, 1e-12);
         if (!splineToBeziers(sp, tol, path.segments, why)) {
             skip("SPLINE that cannot be drawn");
-            mWarnings.push_back("SPLINE at line " +
-                                std::to_string(e.line) + ": " + why);
+            mWarnings.push_back("SPLINE at line " + std::to_string(e.line) + ": " + why);
             return;
         }
         path.transform(m);
@@ -500,17 +558,16 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
         emitText(e, m, color, ctx);
         return;
     case EntityType::Insert: {
-        uint32_t block = 0;
-        std::vector<Affine2> maps = insertTransforms(e, m, block);
+        InsertCells cells;
+        if (!insertCells(e, m, cells))
+            return;
         Context inner = ctx;
         inner.byBlockColor = color;
-        inner.blockLayer = e.layer == mLayerZero && ctx.blockLayer != UINT32_MAX ? ctx.blockLayer : e.layer;
+        inner.blockLayer =
+            e.layer == mLayerZero && ctx.blockLayer != UINT32_MAX ? ctx.blockLayer : e.layer;
         inner.depth = ctx.depth + 1;
-        for (const Affine2& map : maps) {
-            if (mOverflow)
-                return;
-            emitBlock(block, map, inner);
-        }
+        for (size_t k = 0; k < cells.count() && !mOverflow; ++k)
+            emitBlock(cells.block, cells.cell(k), inner);
         for (uint32_t k = 1; k <= e.attribs && index + k < list.size(); ++k)
             emitEntity(list, index + k, m, ctx);
         return;
@@ -544,6 +601,21 @@ bool PieceBuilder::build(std::vector<RawPiece>& pieces) {
         }
     }
     const Affine2 root = Affine2::scale(mUnitScale, mUnitScale);
+    // Refuse drawings whose blocks and arrays expand beyond the limit before
+    // drawing any of it, so hostile files cannot exhaust memory.
+    double expanded = 0;
+    for (const EntityRecord& e : mDoc.modelEntities) {
+        expanded += 1;
+        uint32_t block;
+        if (e.type == EntityType::Insert && findBlock(e, block)) {
+            const double* d = data(e);
+            double cells = std::clamp(std::isfinite(d[5]) ? d[5] : 1.0, 1.0, 1e9) *
+                           std::clamp(std::isfinite(d[6]) ? d[6] : 1.0, 1.0, 1e9);
+            expanded += cells * blockWeight(block);
+        }
+    }
+    if (expanded > static_cast<double>(mOptions.maxEntityInstances))
+        mOverflow = true;
     RawPiece loose;
     Context looseCtx;
     looseCtx.piece = &loose;
@@ -554,12 +626,12 @@ bool PieceBuilder::build(std::vector<RawPiece>& pieces) {
             emitEntity(list, i, root, looseCtx);
             continue;
         }
-        uint32_t block = 0;
-        std::vector<Affine2> maps = insertTransforms(e, root, block);
-        if (maps.empty()) {
+        InsertCells cells;
+        if (!insertCells(e, root, cells)) {
             i += e.attribs;
             continue;
         }
+        const uint32_t block = cells.block;
         uint32_t color = 0;
         if (!resolve(e, looseCtx, color)) {
             i += e.attribs;
@@ -572,20 +644,18 @@ bool PieceBuilder::build(std::vector<RawPiece>& pieces) {
         if (!blockHasGeometry(block)) {
             // Texts only (a title or a label): they belong with the loose drawing.
             ctx.piece = &loose;
-            for (const Affine2& map : maps)
-                emitBlock(block, map, ctx);
+            for (size_t k = 0; k < cells.count() && !mOverflow; ++k)
+                emitBlock(block, cells.cell(k), ctx);
             for (uint32_t k = 1; k <= e.attribs && i + k < list.size(); ++k)
                 emitEntity(list, i + k, root, looseCtx);
             i += e.attribs;
             continue;
         }
-        for (const Affine2& map : maps) {
-            if (mOverflow)
-                break;
+        for (size_t k = 0; k < cells.count() && !mOverflow; ++k) {
             RawPiece piece;
             piece.name = mDoc.blocks[block].name;
             ctx.piece = &piece;
-            emitBlock(block, map, ctx);
+            emitBlock(block, cells.cell(k), ctx);
             Context attribCtx = looseCtx;
             attribCtx.piece = &piece;
             for (uint32_t k = 1; k <= e.attribs && i + k < list.size(); ++k)
@@ -655,7 +725,7 @@ bool inside(const Polygon& poly, Vec2 q) {
     return in;
 }
 
-}  // namespace
+} // namespace
 
 void PieceBuilder::groupLoose(RawPiece& loose, std::vector<RawPiece>& out) {
     const size_t n = loose.paths.size();
@@ -720,7 +790,8 @@ void PieceBuilder::groupLoose(RawPiece& loose, std::vector<RawPiece>& out) {
     RawPiece rest;
     for (size_t i = 0; i < n; ++i) {
         if (owner[i] >= 0)
-            grouped[static_cast<size_t>(pieceOf[static_cast<size_t>(owner[i])])].paths.push_back(std::move(loose.paths[i]));
+            grouped[static_cast<size_t>(pieceOf[static_cast<size_t>(owner[i])])].paths.push_back(
+                std::move(loose.paths[i]));
         else
             rest.paths.push_back(std::move(loose.paths[i]));
     }
@@ -732,7 +803,8 @@ void PieceBuilder::groupLoose(RawPiece& loose, std::vector<RawPiece>& out) {
                 break;
             }
         if (best >= 0)
-            grouped[static_cast<size_t>(pieceOf[static_cast<size_t>(best)])].texts.push_back(std::move(t));
+            grouped[static_cast<size_t>(pieceOf[static_cast<size_t>(best)])].texts.push_back(
+                std::move(t));
         else
             rest.texts.push_back(std::move(t));
     }
@@ -744,4 +816,4 @@ void PieceBuilder::groupLoose(RawPiece& loose, std::vector<RawPiece>& out) {
         mSkipped["text outside any piece"] += static_cast<int>(rest.texts.size());
 }
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

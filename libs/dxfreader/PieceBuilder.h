@@ -15,21 +15,21 @@ namespace plaquet::dxf {
 class TextOutliner;
 
 struct PieceText {
-    std::string text;  // UTF-8
-    Vec2 position;     // insertion point in drawing millimetres
+    std::string text; // UTF-8
+    Vec2 position;    // insertion point in drawing millimetres
 };
 
 struct RawPiece {
-    std::string name;  // UTF-8; empty for loose model-space geometry
+    std::string name; // UTF-8; empty for loose model-space geometry
     std::vector<PieceText> texts;
-    std::vector<OutlinePath> paths;  // in drawing order, drawing millimetres
+    std::vector<OutlinePath> paths; // in drawing order, drawing millimetres
 };
 
 struct BuildOptions {
     bool textOutlines = false;
     bool groupByContainment = false;
     /// Limit on entities drawn after expanding blocks and arrays.
-    size_t maxEntityInstances = 20'000'000;
+    size_t maxEntityInstances = 10'000'000;
 };
 
 class PieceBuilder {
@@ -68,7 +68,19 @@ private:
     bool resolve(const EntityRecord& e, const Context& ctx, uint32_t& color);
     void addPath(const Context& ctx, OutlinePath&& path);
     void groupLoose(RawPiece& loose, std::vector<RawPiece>& out);
-    std::vector<Affine2> insertTransforms(const EntityRecord& e, const Affine2& m, uint32_t& block);
+    /// The cells of an INSERT (columns x rows), mapped lazily.
+    struct InsertCells {
+        uint32_t block = 0;
+        long columns = 0, rows = 0;
+        Affine2 outer, local; // outer * translate(cell offset) * local
+        double columnSpacing = 0, rowSpacing = 0, rotation = 0;
+        size_t count() const { return static_cast<size_t>(columns) * static_cast<size_t>(rows); }
+        Affine2 cell(size_t k) const;
+    };
+    bool insertCells(const EntityRecord& e, const Affine2& m, InsertCells& cells);
+    bool findBlock(const EntityRecord& e, uint32_t& block) const;
+    /// How many entities a block expands to, counting nested arrays.
+    double blockWeight(uint32_t block);
     const double* data(const EntityRecord& e) const { return mDoc.pool.data() + e.first; }
     void skip(const std::string& what) { ++mSkipped[what]; }
 
@@ -80,11 +92,12 @@ private:
     std::map<std::string, int> mSkipped;
     std::vector<std::string> mWarnings;
     std::string mError;
-    std::vector<int8_t> mHasGeometry;  // per block: -1 unknown, 0 no, 1 yes, 2 being checked
-    std::vector<uint32_t> mStack;      // blocks being expanded, against recursion
+    std::vector<double> mWeight;      // per block: -1 unknown, -2 being computed
+    std::vector<int8_t> mHasGeometry; // per block: -1 unknown, 0 no, 1 yes, 2 being checked
+    std::vector<uint32_t> mStack;     // blocks being expanded, against recursion
     size_t mInstances = 0;
     bool mOverflow = false;
     uint32_t mLayerZero = UINT32_MAX;
 };
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

@@ -16,7 +16,7 @@ namespace plaquet::dxf {
 namespace {
 
 struct Glyph {
-    std::vector<OutlinePath> contours;  // font units
+    std::vector<OutlinePath> contours; // font units
     double advance = 0;
 };
 
@@ -25,7 +25,9 @@ struct Decomposer {
     Vec2 current;
 };
 
-Vec2 toVec(const FT_Vector* v) { return {static_cast<double>(v->x), static_cast<double>(v->y)}; }
+Vec2 toVec(const FT_Vector* v) {
+    return {static_cast<double>(v->x), static_cast<double>(v->y)};
+}
 
 int moveTo(const FT_Vector* to, void* user) {
     auto* d = static_cast<Decomposer*>(user);
@@ -76,7 +78,7 @@ std::vector<char32_t> codePoints(std::string_view s) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 struct TextOutliner::Impl {
     FT_Library library = nullptr;
@@ -96,7 +98,7 @@ struct TextOutliner::Impl {
         if (!pattern)
             return;
         FcCharSet* chars = FcCharSetCreate();
-        FcCharSetAddChar(chars, 0x4E2D);  // a Chinese character
+        FcCharSetAddChar(chars, 0x4E2D); // a Chinese character
         FcCharSetAddChar(chars, 'A');
         FcPatternAddCharSet(pattern, FC_CHARSET, chars);
         FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -120,7 +122,8 @@ struct TextOutliner::Impl {
         if (face) {
             double em = face->units_per_EM > 0 ? face->units_per_EM : 1000;
             auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-            double cap = os2 && os2->version >= 2 && os2->sCapHeight > 0 ? os2->sCapHeight : 0.7 * em;
+            double cap =
+                os2 && os2->version >= 2 && os2->sCapHeight > 0 ? os2->sCapHeight : 0.7 * em;
             unitsPerCap = cap;
         }
     }
@@ -138,7 +141,8 @@ struct TextOutliner::Impl {
         Glyph g;
         FT_UInt index = FT_Get_Char_Index(face, cp);
         if (index != 0 &&
-            FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0) {
+            FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) ==
+                0) {
             g.advance = static_cast<double>(face->glyph->advance.x);
             if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
                 FT_Outline_Funcs funcs{moveTo, lineTo, conicTo, cubicTo, 0, 0};
@@ -157,8 +161,12 @@ struct TextOutliner::Impl {
 TextOutliner::TextOutliner() : mImpl(std::make_unique<Impl>()) {}
 TextOutliner::~TextOutliner() = default;
 
-bool TextOutliner::available() const { return mImpl->face != nullptr; }
-std::string TextOutliner::fontFile() const { return mImpl->file; }
+bool TextOutliner::available() const {
+    return mImpl->face != nullptr;
+}
+std::string TextOutliner::fontFile() const {
+    return mImpl->file;
+}
 
 std::vector<OutlinePath> TextOutliner::line(std::string_view utf8, double& advance) {
     std::vector<OutlinePath> out;
@@ -181,4 +189,4 @@ std::vector<OutlinePath> TextOutliner::line(std::string_view utf8, double& advan
     return out;
 }
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

@@ -33,4 +33,4 @@ private:
     std::unique_ptr<Impl> mImpl;
 };
 
-}  // namespace plaquet::dxf
+} // namespace plaquet::dxf

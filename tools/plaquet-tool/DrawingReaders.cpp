@@ -28,4 +28,4 @@ DrawingReadResult readDrawing(const std::string& path, const DrawingReadOptions&
     return it->second(path, options);
 }
 
-}  // namespace plaquet::tool
+} // namespace plaquet::tool

@@ -14,16 +14,16 @@
 namespace plaquet::tool {
 
 struct DrawingReadOptions {
-    bool dxfText = false;  // texts also as outline contours
-    bool group = false;    // split loose geometry into pieces
+    bool dxfText = false; // texts also as outline contours
+    bool group = false;   // split loose geometry into pieces
 };
 
 struct DrawingReadResult {
-    PieceRing pieces;                     // drawing millimetres
-    std::vector<std::string> names;       // UTF-8, one per piece (may be empty: names from pieces)
-    std::vector<std::string> texts;       // UTF-8, one per piece (may be empty: texts from layers)
-    nlohmann::ordered_json skipped = nlohmann::ordered_json::object();  // what was not drawn
-    nlohmann::ordered_json info = nlohmann::ordered_json::object();     // reader-specific facts
+    PieceRing pieces;               // drawing millimetres
+    std::vector<std::string> names; // UTF-8, one per piece (may be empty: names from pieces)
+    std::vector<std::string> texts; // UTF-8, one per piece (may be empty: texts from layers)
+    nlohmann::ordered_json skipped = nlohmann::ordered_json::object(); // what was not drawn
+    nlohmann::ordered_json info = nlohmann::ordered_json::object();    // reader-specific facts
 };
 
 /// Reads the file or throws ToolError with the reader's reason.
@@ -42,4 +42,4 @@ struct RegisterDrawingReader {
 /// Picks the reader by the file's extension and reads the file.
 DrawingReadResult readDrawing(const std::string& path, const DrawingReadOptions& options);
 
-}  // namespace plaquet::tool
+} // namespace plaquet::tool

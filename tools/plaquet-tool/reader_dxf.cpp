@@ -31,5 +31,5 @@ DrawingReadResult readDxf(const std::string& path, const DrawingReadOptions& opt
 
 RegisterDrawingReader reg(".dxf", readDxf);
 
-}  // namespace
-}  // namespace plaquet::tool
+} // namespace
+} // namespace plaquet::tool

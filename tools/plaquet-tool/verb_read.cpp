@@ -77,5 +77,5 @@ int read(const std::vector<std::string>& args) {
 
 RegisterVerb reg("read", "read FILE [--dxf-text] [--group] [--summary]", read);
 
-}  // namespace
-}  // namespace plaquet::tool
+} // namespace
+} // namespace plaquet::tool
