@@ -13,6 +13,7 @@ inline std::string generateDxf(size_t targetBytes) {
     std::string s;
     s.reserve(targetBytes + (1 << 20));
     char buf[256];
+    char name[64];
     auto num = [&](int code, double v) {
         int n = std::snprintf(buf, sizeof buf, "%3d\n%.6f\n", code, v);
         s.append(buf, static_cast<size_t>(n));
@@ -40,9 +41,8 @@ inline std::string generateDxf(size_t targetBytes) {
     str(2, "LAYER");
     for (int l = 0; l < 8; ++l) {
         str(0, "LAYER");
-        std::snprintf(buf, sizeof buf, "L%d", l);
-        std::string name = buf;
-        str(2, name.c_str());
+        std::snprintf(name, sizeof name, "L%d", l);
+        str(2, name);
         inum(70, 0);
         inum(62, l + 1);
     }
@@ -54,9 +54,8 @@ inline std::string generateDxf(size_t targetBytes) {
     for (int b = 0; b < kBlocks; ++b) {
         str(0, "BLOCK");
         str(8, "0");
-        std::snprintf(buf, sizeof buf, "PIECE%d", b);
-        std::string name = buf;
-        str(2, name.c_str());
+        std::snprintf(name, sizeof name, "PIECE%d", b);
+        str(2, name);
         inum(70, 0);
         num(10, 0);
         num(20, 0);
@@ -100,8 +99,8 @@ inline std::string generateDxf(size_t targetBytes) {
         num(10, 0);
         num(20, 0);
         num(40, 5);
-        std::snprintf(buf, sizeof buf, "vamp#%d#38", b);
-        str(1, buf);
+        std::snprintf(name, sizeof name, "vamp#%d#38", b);
+        str(1, name);
         str(0, "ENDBLK");
     }
     str(0, "ENDSEC");
@@ -114,12 +113,14 @@ inline std::string generateDxf(size_t targetBytes) {
     };
     int i = 0;
     while (s.size() < targetBytes) {
-        switch (i++ % 4) {
+        // One insert of a piece block among loose lines and polylines.
+        const int kind = i++ % 32;
+        switch (kind == 0 ? 0 : kind % 3 == 0 ? 3 : 1) {
         case 0:
             str(0, "INSERT");
             str(8, "L0");
-            std::snprintf(buf, sizeof buf, "PIECE%d", i % kBlocks);
-            str(2, buf);
+            std::snprintf(name, sizeof name, "PIECE%d", i % kBlocks);
+            str(2, name);
             num(10, rnd());
             num(20, rnd());
             num(50, rnd());

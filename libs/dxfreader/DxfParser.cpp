@@ -145,6 +145,9 @@ bool DxfParser::parse(std::string_view data, DxfDocument& doc) {
     mReader = &reader;
     mDoc = &doc;
     mError.clear();
+    // Rough sizes from the file size, so the big arrays seldom move.
+    doc.pool.reserve(data.size() / 24);
+    doc.modelEntities.reserve(data.size() / 160);
     DxfGroup g;
     bool sawAnything = false;
     while (reader.next(g)) {

@@ -27,7 +27,7 @@ void DxfReader::free() {
     mTexts.clear();
 }
 
-PieceNode DxfReader::toPieceNode(const RawPiece& piece, std::string& utf8Text) {
+PieceNode DxfReader::toPieceNode(RawPiece&& piece, std::string& utf8Text) {
     PieceNode node;
     node.setName(utf8ToNarrow(piece.name));
     utf8Text.clear();
@@ -38,16 +38,31 @@ PieceNode DxfReader::toPieceNode(const RawPiece& piece, std::string& utf8Text) {
             utf8Text += kTextSeparator;
         utf8Text += t.text;
     }
+    // Layers in order of first appearance, each sized before it is filled.
     std::vector<uint32_t> colors;
-    for (const OutlinePath& path : piece.paths) {
-        size_t layer = std::find(colors.begin(), colors.end(), path.color) - colors.begin();
+    std::vector<size_t> layerOf(piece.paths.size());
+    std::vector<size_t> counts;
+    for (size_t i = 0; i < piece.paths.size(); ++i) {
+        uint32_t color = piece.paths[i].color;
+        size_t layer = colors.empty() || colors.back() != color
+                           ? static_cast<size_t>(std::find(colors.begin(), colors.end(), color) - colors.begin())
+                           : colors.size() - 1;
         if (layer == colors.size()) {
-            colors.push_back(path.color);
+            colors.push_back(color);
+            counts.push_back(0);
             LayerNode l;
             l.setOrdinal(static_cast<uint16_t>(std::min<size_t>(layer + 1, 65535)));
-            l.setColor(path.color);
+            l.setColor(color);
             node.layers.push_back(std::move(l));
         }
+        layerOf[i] = layer;
+        ++counts[layer];
+    }
+    for (size_t k = 0; k < node.layers.size(); ++k)
+        node.layers[k].contours.reserve(counts[k]);
+    for (size_t i = 0; i < piece.paths.size(); ++i) {
+        OutlinePath& path = piece.paths[i];
+        const size_t layer = layerOf[i];
         ContourNode c;
         c.setClosed(path.closed ? 1 : 0);
         const bool curves = path.hasCurves();
@@ -74,6 +89,8 @@ PieceNode DxfReader::toPieceNode(const RawPiece& piece, std::string& utf8Text) {
             }
         }
         node.layers[layer].contours.push_back(std::move(c));
+        // Give the memory back at once: the next contours reuse it.
+        std::vector<PathSegment>().swap(path.segments);
     }
     if (!node.layers.empty())
         node.layers.front().text = utf8ToNarrow(utf8Text);
@@ -130,26 +147,23 @@ int DxfReader::parseData(std::string_view bytes) {
     options.groupByContainment = mGroup;
     options.maxEntityInstances = mExpansionLimit;
     PieceBuilder builder(doc, options, mOutliner.get());
-    std::vector<RawPiece> raw;
-    bool built = builder.build(raw);
+    bool built = builder.build([&](RawPiece&& piece) {
+        mTexts.emplace_back();
+        mPieces.push_back(toPieceNode(std::move(piece), mTexts.back()));
+        mNames.push_back(std::move(piece.name));
+    });
     mSkipped = builder.skipped();
     mWarnings = doc.warnings;
     mWarnings.insert(mWarnings.end(), builder.warnings().begin(), builder.warnings().end());
     mUnitScale = builder.unitScale();
     mUnitSource = builder.unitSource();
     if (!built) {
+        free();
         mError = builder.error();
         return -1;
     }
     if (mTextOutput && mOutliner && !mOutliner->available())
         mWarnings.push_back("no font found for text outlines");
-    mPieces.reserve(raw.size());
-    for (RawPiece& piece : raw) {
-        mTexts.emplace_back();
-        mPieces.push_back(toPieceNode(piece, mTexts.back()));
-        mNames.push_back(std::move(piece.name));
-        piece = RawPiece{}; // release the geometry as we go
-    }
     if (mPieces.empty()) {
         mError = "no drawable content";
         if (!mSkipped.empty()) {

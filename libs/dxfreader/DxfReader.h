@@ -53,7 +53,7 @@ public:
     static constexpr char kTextSeparator = '#';
 
     /// Pieces to outline records (exposed for tests).
-    static PieceNode toPieceNode(const RawPiece& piece, std::string& utf8Text);
+    static PieceNode toPieceNode(RawPiece&& piece, std::string& utf8Text);
     const std::string& error() const { return mError; }
     /// Entities not drawn, by type or reason.
     const std::map<std::string, int>& skipped() const { return mSkipped; }

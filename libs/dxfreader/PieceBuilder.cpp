@@ -578,6 +578,13 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
 
 bool PieceBuilder::build(std::vector<RawPiece>& pieces) {
     pieces.clear();
+    bool ok = build([&](RawPiece&& p) { pieces.push_back(std::move(p)); });
+    if (!ok)
+        pieces.clear();
+    return ok;
+}
+
+bool PieceBuilder::build(const std::function<void(RawPiece&&)>& sink) {
     // Units: $INSUNITS, else the units note of pattern files, else millimetres.
     if (mDoc.insUnits >= 0) {
         mUnitScale = insUnitsToMm(mDoc.insUnits);
@@ -661,7 +668,7 @@ bool PieceBuilder::build(std::vector<RawPiece>& pieces) {
             for (uint32_t k = 1; k <= e.attribs && i + k < list.size(); ++k)
                 emitEntity(list, i + k, root, attribCtx);
             if (!piece.paths.empty())
-                pieces.push_back(std::move(piece));
+                sink(std::move(piece));
             else
                 skip("INSERT whose block draws nothing here");
         }
@@ -670,14 +677,13 @@ bool PieceBuilder::build(std::vector<RawPiece>& pieces) {
     if (mOverflow) {
         mError = "the drawing expands to more than " + std::to_string(mOptions.maxEntityInstances) +
                  " entities (blocks inserted in large arrays or deeply nested)";
-        pieces.clear();
         return false;
     }
     if (!loose.paths.empty()) {
         if (mOptions.groupByContainment)
-            groupLoose(loose, pieces);
+            groupLoose(loose, sink);
         else
-            pieces.push_back(std::move(loose));
+            sink(std::move(loose));
     } else if (!loose.texts.empty()) {
         mSkipped["text outside any piece"] += static_cast<int>(loose.texts.size());
     }
@@ -727,7 +733,7 @@ bool inside(const Polygon& poly, Vec2 q) {
 
 } // namespace
 
-void PieceBuilder::groupLoose(RawPiece& loose, std::vector<RawPiece>& out) {
+void PieceBuilder::groupLoose(RawPiece& loose, const std::function<void(RawPiece&&)>& sink) {
     const size_t n = loose.paths.size();
     std::vector<size_t> candidates;
     std::vector<Polygon> polys(n);
@@ -809,9 +815,9 @@ void PieceBuilder::groupLoose(RawPiece& loose, std::vector<RawPiece>& out) {
             rest.texts.push_back(std::move(t));
     }
     for (auto& g : grouped)
-        out.push_back(std::move(g));
+        sink(std::move(g));
     if (!rest.paths.empty())
-        out.push_back(std::move(rest));
+        sink(std::move(rest));
     else if (!rest.texts.empty())
         mSkipped["text outside any piece"] += static_cast<int>(rest.texts.size());
 }

@@ -6,6 +6,7 @@
 #include "libs/dxfreader/DxfDocument.h"
 #include "libs/dxfreader/Outline.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,8 +37,10 @@ class PieceBuilder {
 public:
     PieceBuilder(const DxfDocument& doc, BuildOptions options, TextOutliner* outliner);
 
-    /// Builds the pieces. False with `error()` set when the drawing expands
-    /// beyond the limit.
+    /// Builds the pieces and hands each to `sink` as soon as it is complete,
+    /// in piece order. False with `error()` set when the drawing expands
+    /// beyond the limit (pieces already handed over are then void).
+    bool build(const std::function<void(RawPiece&&)>& sink);
     bool build(std::vector<RawPiece>& pieces);
     const std::string& error() const { return mError; }
 
@@ -67,7 +70,7 @@ private:
     bool blockHasGeometry(uint32_t block);
     bool resolve(const EntityRecord& e, const Context& ctx, uint32_t& color);
     void addPath(const Context& ctx, OutlinePath&& path);
-    void groupLoose(RawPiece& loose, std::vector<RawPiece>& out);
+    void groupLoose(RawPiece& loose, const std::function<void(RawPiece&&)>& sink);
     /// The cells of an INSERT (columns x rows), mapped lazily.
     struct InsertCells {
         uint32_t block = 0;
