@@ -60,7 +60,9 @@ inline std::string generateDxf(size_t targetBytes) {
         num(10, 0);
         num(20, 0);
         str(0, "LWPOLYLINE");
+        str(100, "AcDbEntity");
         str(8, "L1");
+        str(100, "AcDbPolyline");
         inum(90, 40);
         inum(70, 1);
         for (int v = 0; v < 40; ++v) {
@@ -70,19 +72,26 @@ inline std::string generateDxf(size_t targetBytes) {
             num(42, v % 3 == 0 ? 0.1 : 0.0);
         }
         str(0, "CIRCLE");
+        str(100, "AcDbEntity");
         str(8, "L2");
+        str(100, "AcDbCircle");
         num(10, 20);
         num(20, 10);
         num(40, 3);
         str(0, "ARC");
+        str(100, "AcDbEntity");
         str(8, "L3");
+        str(100, "AcDbCircle");
         num(10, -20);
         num(20, 0);
         num(40, 15);
+        str(100, "AcDbArc");
         num(50, 10);
         num(51, 170);
         str(0, "SPLINE");
+        str(100, "AcDbEntity");
         str(8, "L4");
+        str(100, "AcDbSpline");
         inum(70, 8);
         inum(71, 3);
         inum(72, 8);
@@ -95,7 +104,9 @@ inline std::string generateDxf(size_t targetBytes) {
             num(30, 0);
         }
         str(0, "TEXT");
+        str(100, "AcDbEntity");
         str(8, "L5");
+        str(100, "AcDbText");
         num(10, 0);
         num(20, 0);
         num(40, 5);
@@ -118,7 +129,9 @@ inline std::string generateDxf(size_t targetBytes) {
         switch (kind == 0 ? 0 : kind % 3 == 0 ? 3 : 1) {
         case 0:
             str(0, "INSERT");
+            str(100, "AcDbEntity");
             str(8, "L0");
+            str(100, "AcDbBlockReference");
             std::snprintf(name, sizeof name, "PIECE%d", i % kBlocks);
             str(2, name);
             num(10, rnd());
@@ -128,7 +141,9 @@ inline std::string generateDxf(size_t targetBytes) {
         case 1:
         case 2:
             str(0, "LINE");
+            str(100, "AcDbEntity");
             str(8, "L6");
+            str(100, "AcDbLine");
             num(10, rnd());
             num(20, rnd());
             num(30, 0);
@@ -138,7 +153,9 @@ inline std::string generateDxf(size_t targetBytes) {
             break;
         default: {
             str(0, "LWPOLYLINE");
+            str(100, "AcDbEntity");
             str(8, "L7");
+            str(100, "AcDbPolyline");
             inum(90, 12);
             inum(70, 0);
             double x = rnd(), y = rnd();
