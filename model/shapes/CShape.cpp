@@ -46,8 +46,7 @@ void CShape::RecalcBounds() {
             widen(((ax * t + bx) * t + cx) * t + p0.x, ((ay * t + by) * t + cy) * t + p0.y);
         }
     }
-    m_bounds = RectF{static_cast<float>(minX), static_cast<float>(minY),
-                     static_cast<float>(maxX - minX), static_cast<float>(maxY - minY)};
+    m_bounds = RectF{toFloat(minX), toFloat(minY), toFloat(maxX - minX), toFloat(maxY - minY)};
 }
 
 int CShape::CloseIfEndsMeet() {

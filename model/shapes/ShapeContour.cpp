@@ -9,7 +9,7 @@ namespace plaquet {
 namespace {
 
 PointF narrow(double x, double y) {
-    return {static_cast<float>(x), static_cast<float>(y)};
+    return {toFloat(x), toFloat(y)};
 }
 
 SegmentNode segment(int16_t kind, PointF a, PointF b) {

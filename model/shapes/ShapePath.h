@@ -3,8 +3,10 @@
 // figure). Plain data; only the two low bits and the close bit are read.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace plaquet {
@@ -15,6 +17,15 @@ struct PointF {
 
     bool operator==(const PointF&) const = default;
 };
+
+/// Narrows a coordinate to float; finite values beyond the float range are
+/// held at its limits instead of overflowing.
+inline float toFloat(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (std::isfinite(v) && std::fabs(v) > kMax)
+        return static_cast<float>(std::copysign(kMax, v));
+    return static_cast<float>(v);
+}
 
 class ShapePath {
 public:
