@@ -121,7 +121,6 @@ private:
 
 struct Item {
     std::unique_ptr<CShape> shape;
-    RectF bounds;
     bool alive = false; // still in the working list
 };
 
@@ -249,7 +248,6 @@ public:
                 it.shape.reset();
                 continue;
             }
-            it.bounds = it.shape->GetBounds();
             it.alive = true;
             if (m_search == MergeSearch::Indexed) {
                 const uint32_t key = it.shape->colorKey;
@@ -286,7 +284,11 @@ private:
     void retire(int id) { m_items[id].alive = false; }
 
     // The remaining shapes that may touch the current one, in list order.
-    void gather(int current, const RectF& bounds, PointF f0, PointF l0, bool startOn, bool endOn) {
+    // Only an end point within d of F0 or L0 can match, so a scan by top
+    // edge that stops below the current bottom + d + 1 and skips shapes
+    // outside the widened bounds would see the same matches; the grid finds
+    // them directly, the reference looks at every shape.
+    void gather(int current, PointF f0, PointF l0, bool startOn, bool endOn) {
         m_found.clear();
         const uint32_t key = m_items[current].shape->colorKey;
         auto take = [&](int id) {
@@ -302,17 +304,8 @@ private:
             m_found.erase(std::unique(m_found.begin(), m_found.end()), m_found.end());
             return;
         }
-        const double m = m_d + 1;
-        for (size_t id = 0; id < m_items.size(); ++id) {
-            const Item& it = m_items[id];
-            if (!it.alive)
-                continue;
-            const RectF& b = it.bounds;
-            if (b.x > bounds.right() + m || b.right() < bounds.x - m || b.y > bounds.bottom() + m ||
-                b.bottom() < bounds.y - m)
-                continue;
+        for (size_t id = 0; id < m_items.size(); ++id)
             take(static_cast<int>(id));
-        }
     }
 
     void reverseCandidate(int id) { m_items[id].shape->editPath().reverse(); }
@@ -364,7 +357,6 @@ private:
         Item& cur = m_items[current];
         retire(current);
         Chain chain(cur.shape->path());
-        RectF bounds = cur.bounds;
         // Matching is switched off at an end where the candidates were
         // ambiguous; a fresh end reached by a join is matched again.
         bool startOn = true, endOn = true;
@@ -372,7 +364,7 @@ private:
         std::vector<Filed> startSide, endSide;
         while (true) {
             const PointF f0 = chain.first(), l0 = chain.last();
-            gather(current, bounds, f0, l0, startOn, endOn);
+            gather(current, f0, l0, startOn, endOn);
             startSide.clear();
             endSide.clear();
             for (int id : m_found) {
@@ -445,11 +437,6 @@ private:
             }
             chain.append(m_items[other].shape->path());
             endOn = true;
-            const RectF& ob = m_items[other].bounds;
-            const float x0 = std::min(bounds.x, ob.x), y0 = std::min(bounds.y, ob.y);
-            const float x1 = std::max(bounds.right(), ob.right());
-            const float y1 = std::max(bounds.bottom(), ob.bottom());
-            bounds = RectF{x0, y0, x1 - x0, y1 - y0};
             retire(other);
             m_items[other].shape.reset();
             // A chain that has come round to its own start is a closed figure.

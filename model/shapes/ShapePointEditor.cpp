@@ -233,12 +233,15 @@ PointF bezierAt(const PointF* p, double t) {
 
 constexpr double kHalfPenPx = 5;   // the hit pen is 10 pixels wide
 constexpr double kCurveSnapPx = 2; // a curve point this near is where it splits
+constexpr double kMaxCurveSteps = 1e6;
 
 bool curveHit(const PointF* px, double qx, double qy) {
     double polygon = 0;
     for (int k = 0; k < 3; ++k)
         polygon += std::hypot(double(px[k + 1].x) - px[k].x, double(px[k + 1].y) - px[k].y);
-    const int pieces = std::clamp(static_cast<int>(polygon / 2), 16, 4096);
+    // Written so that a NaN or huge length still gives a sane count.
+    const double wanted = polygon / 2;
+    const int pieces = wanted > 4096 ? 4096 : wanted >= 16 ? static_cast<int>(wanted) : 16;
     PointF prev = px[0];
     for (int k = 1; k <= pieces; ++k) {
         const PointF next = bezierAt(px, double(k) / pieces);
@@ -313,7 +316,9 @@ int insertPoint(std::vector<ContourNode>& contours, PointF qPx, double mmPerPx) 
                     for (size_t k = i - 3; k < i; ++k)
                         polygon +=
                             std::hypot(double(P[k + 1].x) - P[k].x, double(P[k + 1].y) - P[k].y);
-                    const double dt = 1 / std::max(10.0, polygon);
+                    // Capped so that an absurdly long control polygon
+                    // cannot stall the editor.
+                    const double dt = 1 / std::min(std::max(10.0, polygon), kMaxCurveSteps);
                     for (int k = 1; k * dt < 1; ++k) {
                         const PointF c = bezierAt(&P[i - 3], k * dt);
                         if (std::hypot(c.x - qx, c.y - qy) > kCurveSnapPx)
