@@ -161,8 +161,12 @@ public:
     template <typename F> void near(PointF p, uint32_t color, F&& visit) const {
         if (m_slots.empty() || !std::isfinite(p.x) || !std::isfinite(p.y))
             return;
-        const int64_t x0 = cellIndex(p.x - m_d), x1 = cellIndex(p.x + m_d);
-        const int64_t y0 = cellIndex(p.y - m_d), y1 = cellIndex(p.y + m_d);
+        // The tolerance test rounds |q - p|, so a point a hair beyond d can
+        // still pass it; the cells searched reach that little further.
+        const double rx = m_d + 1e-9 * (std::fabs(p.x) + m_d);
+        const double ry = m_d + 1e-9 * (std::fabs(p.y) + m_d);
+        const int64_t x0 = cellIndex(p.x - rx), x1 = cellIndex(p.x + rx);
+        const int64_t y0 = cellIndex(p.y - ry), y1 = cellIndex(p.y + ry);
         for (int64_t cx = x0; cx <= x1; ++cx)
             for (int64_t cy = y0; cy <= y1; ++cy) {
                 const uint64_t key = pack(cx, cy);
