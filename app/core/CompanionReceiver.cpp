@@ -67,6 +67,8 @@ int32_t CompanionReceiver::handle(uint32_t type, std::string_view bytes) {
     CalibrationMessage m = decodeCalibrationMessage(bytes);
     if (!m.data) {
         log("calibration block refused: " + m.error);
+        if (onRefused)
+            onRefused(m.error);
         return 0;
     }
     mMachine.calibration = std::move(*m.data);

@@ -64,6 +64,8 @@ public:
 
     /// Called after a block was applied.
     std::function<void(const CalibrationUpdate&)> onCalibration;
+    /// Called with the reason when a calibration block is refused.
+    std::function<void(const std::string&)> onRefused;
     /// Receives one line per refusal or failure; stderr when unset.
     std::function<void(const std::string&)> onLog;
 
