@@ -1,9 +1,27 @@
 #!/usr/bin/env bash
-# Starts the program when a display is available, otherwise the offscreen demo.
+# Starts the program when a display is available, otherwise the offscreen demo;
+# a simulated companion cutting program runs beside it (layouts it receives go
+# to out/companion, its log to out/companion.log) unless a companion already
+# listens or PLAQUET_NO_COMPANION is set.
 set -euo pipefail
 build=${1:-build}
+companion=""
+if [ -z "${PLAQUET_NO_COMPANION:-}" ] && [ -x "$build/bin/plaquet-companion" ]; then
+  mkdir -p out/companion
+  "$build/bin/plaquet-companion" --out out/companion </dev/null >>out/companion.log 2>&1 &
+  companion=$!
+  trap 'kill "$companion" 2>/dev/null || true; wait "$companion" 2>/dev/null || true' EXIT
+  sleep 0.3
+  if kill -0 "$companion" 2>/dev/null; then
+    echo "Companion simulator running (log: out/companion.log, layouts: out/companion/)."
+  else
+    echo "Companion simulator not started (see out/companion.log); a companion may already run."
+    companion=""
+  fi
+fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$build/bin/MorvanePlaquet"
+  "$build/bin/MorvanePlaquet"
+  exit $?
 fi
 echo "No display found: running plaquet-demo on Qt's offscreen platform."
-QT_QPA_PLATFORM=offscreen exec "$build/bin/plaquet-demo" out/demo
+QT_QPA_PLATFORM=offscreen "$build/bin/plaquet-demo" out/demo
