@@ -9,7 +9,21 @@ bool CompanionPeer::isKnown() {
     return mChannel && mChannel->peerAlive();
 }
 
+CompanionPeer::Busy::Busy(CompanionPeer& p) : peer(p) {
+    ++peer.mDepth;
+}
+
+CompanionPeer::Busy::~Busy() {
+    if (--peer.mDepth == 0)
+        peer.mRetired.clear();
+}
+
 void CompanionPeer::forget() {
+    if (!mChannel)
+        return;
+    mChannel->close();
+    if (mDepth > 0)
+        mRetired.push_back(std::move(mChannel));
     mChannel.reset();
 }
 
@@ -22,16 +36,20 @@ bool CompanionPeer::find() {
         return false;
     mChannel = std::make_unique<MessageChannel>(fd);
     mChannel->setHandler(mHandler);
+    ++mConnectionNumber;
     return true;
 }
 
 SendResult CompanionPeer::send(uint32_t type, std::string_view bytes) {
     if (!find())
         return {SendStatus::NoPeer, 0};
-    SendResult r = mChannel->send(type, bytes, mTimeout);
+    Busy busy(*this);
+    MessageChannel* channel = mChannel.get();
+    SendResult r = channel->send(type, bytes, mTimeout);
     if (!r.delivered()) {
         mError = sendStatusName(r.status);
-        forget();
+        if (mChannel.get() == channel)
+            forget();
     }
     return r;
 }
@@ -43,7 +61,11 @@ void CompanionPeer::setHandler(MessageChannel::Handler handler) {
 }
 
 void CompanionPeer::pump() {
-    if (mChannel && !mChannel->pump())
+    if (!mChannel)
+        return;
+    Busy busy(*this);
+    MessageChannel* channel = mChannel.get();
+    if (!channel->pump() && mChannel.get() == channel)
         forget();
 }
 

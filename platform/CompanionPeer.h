@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plaquet {
 
@@ -38,13 +39,27 @@ public:
     /// Handles what the companion sent; forgets it when the stream closed.
     void pump();
 
+    /// Changes whenever a new connection is made.
+    uint64_t connectionNumber() const { return mConnectionNumber; }
+
     const std::string& socketPath() const { return mPath; }
     const std::string& lastError() const { return mError; }
 
 private:
+    /// Keeps a connection alive while one of its calls is on the stack: a
+    /// handler may lead to a nested send that fails and forgets it.
+    struct Busy {
+        explicit Busy(CompanionPeer& p);
+        ~Busy();
+        CompanionPeer& peer;
+    };
+
     std::string mPath;
     std::string mError;
     std::unique_ptr<MessageChannel> mChannel;
+    std::vector<std::unique_ptr<MessageChannel>> mRetired;
+    int mDepth = 0;
+    uint64_t mConnectionNumber = 0;
     MessageChannel::Handler mHandler;
     std::chrono::milliseconds mTimeout = kDefaultTimeout;
 };

@@ -24,11 +24,12 @@ CompanionLink::~CompanionLink() {
 
 void CompanionLink::watchChannel() {
     const MessageChannel* current = mPeer.channel();
-    if (current == mWatched)
+    uint64_t number = current ? mPeer.connectionNumber() : 0;
+    if (number == mWatched)
         return;
     delete mNotifier;
     mNotifier = nullptr;
-    mWatched = current;
+    mWatched = number;
     if (current) {
         mNotifier = new QSocketNotifier(current->fd(), QSocketNotifier::Read);
         connect(mNotifier, &QSocketNotifier::activated, this, &CompanionLink::onReadable);

@@ -51,7 +51,7 @@ private:
     CompanionReceiver mReceiver;
     CompanionPeer mPeer;
     QSocketNotifier* mNotifier = nullptr;
-    const MessageChannel* mWatched = nullptr;
+    uint64_t mWatched = 0; // connection number the notifier belongs to
 };
 
 } // namespace plaquet

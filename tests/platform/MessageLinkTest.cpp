@@ -197,3 +197,30 @@ TEST(CompanionPeer, FindsForgetsAndFindsAgain) {
     peer.forget();
     t.join();
 }
+
+TEST(CompanionPeer, AHandlerThatForgetsTheCompanionMidSendIsSafe) {
+    test::TempDir dir;
+    std::string path = dir.file(kCompanionSocketName);
+    LocalListener listener(path);
+    ASSERT_TRUE(listener.isListening()) << listener.error();
+    std::thread companion([&] {
+        int fd = -1;
+        for (int i = 0; i < 400 && fd < 0; ++i, std::this_thread::sleep_for(5ms))
+            fd = listener.accept();
+        MessageChannel ch(fd);
+        ch.setHandler([&](uint32_t, std::string_view) {
+            ch.send(1, "block", 2s); // answered by a program that drops the link
+            return 1;
+        });
+        serve(ch);
+    });
+    CompanionPeer peer(path);
+    peer.setHandler([&](uint32_t, std::string_view) {
+        peer.forget(); // e.g. a nested send from a window that failed
+        return 0;
+    });
+    SendResult r = peer.send(21, "layout");
+    EXPECT_EQ(r.status, SendStatus::PeerGone);
+    EXPECT_FALSE(peer.isKnown());
+    companion.join();
+}
