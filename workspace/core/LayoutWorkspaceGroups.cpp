@@ -306,6 +306,10 @@ bool LayoutWorkspace::tryFill(PointMm press, PointMm release, double x0, double 
 // --- context-menu commands -------------------------------------------------------
 
 void LayoutWorkspace::command(CanvasCommand c) {
+    // The menu opens only in Idle; a command arriving while a group follows
+    // the mouse would pick it up again and lose where it came from.
+    if (mMode != CanvasMode::Idle)
+        return;
     switch (c) {
     case CanvasCommand::Replace:
         replaceSelection();
