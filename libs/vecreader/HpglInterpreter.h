@@ -1,0 +1,90 @@
+// Interprets HPGL/1 and the HPGL/2 subset that cutting CAD writes, turning
+// plot commands into pen strokes in millimetres.
+#pragma once
+
+#include "libs/vecreader/HpglDrawing.h"
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace plaquet::vec {
+
+class HpglInterpreter {
+public:
+    /// `unitsPerInch`: plotter units per inch (1016 for the usual 0.025 mm);
+    /// values that are not positive and finite fall back to 1016.
+    explicit HpglInterpreter(double unitsPerInch);
+
+    /// Reads a whole plot file. Never throws on bad input: what cannot be
+    /// understood is skipped and tallied in `HpglDrawing::skipped`.
+    HpglDrawing run(std::string_view data);
+
+    /// Upper bound on the points of one drawing, so that a small hostile file
+    /// (thousands of tiny circles) cannot demand unbounded memory.
+    static constexpr size_t kMaxPoints = 16u << 20;
+
+private:
+    struct Point {
+        double x = 0;
+        double y = 0;
+    };
+
+    void reset();
+    void command(char a, char b);
+    bool nextNumber(double& v);
+    bool nextPeNumber(double& v, bool sevenBit);
+    void skipEscape();
+    void skipQuotedOrToTerminator();
+    void readLabel();
+    void readLabelTerminator();
+    void polylineEncoded();
+
+    void setScaling(const double* v, int n);
+    void updateScaling();
+    Point toPlotter(double ux, double uy) const;
+    Point toUser(Point plotter) const;
+    Point target(double a, double b) const;
+
+    void moveTo(Point to);
+    void lineTo(Point to);
+    void curveTo(Point c1, Point c2, Point to);
+    void arcAround(Point centerUser, double sweepDeg);
+    void circle(double radius);
+    void rectangle(double ux, double uy);
+    void wedge(double radius, double startDeg, double sweepDeg);
+    void appendUserArc(std::vector<HpglPoint>& out, Point centerUser, double radius,
+                       double startRad, double sweepRad);
+    void addPoint(std::vector<HpglPoint>& out, Point plotter, bool control);
+    void finishStroke();
+    void emitStroke(HpglStroke&& stroke);
+    void emitPolygon();
+    void skip(const char* mnemonic);
+
+    double mmPerUnit_;
+    const char* p_ = nullptr;
+    const char* end_ = nullptr;
+    HpglDrawing out_;
+    size_t pointCount_ = 0;
+
+    Point pos_;
+    bool penDown_ = false;
+    bool absolute_ = true;
+    int pen_ = 1;
+    char labelTerminator_ = '\x03';
+    bool terminatorPrinted_ = false;
+
+    Point p1_, p2_;
+    Point page_{33600, 47520};  // A0 plotter limits in 1/40 mm until PS says otherwise
+    bool scaled_ = false;
+    double scaleArgs_[7] = {};
+    int scaleArgCount_ = 0;
+    double sx_ = 1, sy_ = 1, ox_ = 0, oy_ = 0;
+
+    HpglStroke current_;
+    bool polygonMode_ = false;
+    std::vector<HpglStroke> polygon_;
+    bool polygonEmitted_ = true;
+};
+
+}  // namespace plaquet::vec
