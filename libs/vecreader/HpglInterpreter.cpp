@@ -32,7 +32,7 @@ bool isQuietCommand(int c) {
     case code('P', 'P'): case code('C', 'R'): case code('N', 'P'): case code('F', 'T'):
     case code('S', 'I'): case code('S', 'R'): case code('D', 'I'): case code('D', 'R'):
     case code('C', 'S'): case code('C', 'A'): case code('S', 'S'): case code('S', 'A'):
-    case code('E', 'S'): case code('L', 'O'): case code('I', 'W'): case code('P', 'G'):
+    case code('E', 'S'): case code('L', 'O'): case code('P', 'G'):
     case code('A', 'F'): case code('A', 'H'): case code('N', 'R'): case code('O', 'I'):
     case code('O', 'P'): case code('O', 'S'): case code('O', 'E'): case code('O', 'H'):
     case code('O', 'W'): case code('O', 'F'): case code('O', 'C'): case code('O', 'A'):
@@ -310,8 +310,11 @@ void HpglInterpreter::lineTo(Point to) {
         addPoint(pts, pos_, false);
     }
     HpglPoint mm{to.x * mmPerUnit_, to.y * mmPerUnit_, false};
-    if (!pts.empty() && (pts.back().xMm != mm.xMm || pts.back().yMm != mm.yMm))
-        addPoint(pts, to, false);
+    bool same = !pts.empty() && pts.back().xMm == mm.xMm && pts.back().yMm == mm.yMm;
+    if (pts.size() == 2 && pts[0].xMm == pts[1].xMm && pts[0].yMm == pts[1].yMm && !same)
+        pts.pop_back();  // a dot that turned into a line
+    if (!same || pts.size() == 1)
+        addPoint(pts, to, false);  // a pen-down move on the spot plots a dot (a punch mark)
     pos_ = to;
 }
 
@@ -756,6 +759,11 @@ void HpglInterpreter::command(char a, char b) {
         break;
     case code('D', 'T'):
         readLabelTerminator();
+        break;
+    case code('I', 'W'):
+        // Clipping to the input window is not applied: the outline is kept whole.
+        if (params(4) == 4)
+            skip("IW");
         break;
     case code('S', 'M'):
         if (p_ < end_ && *p_ != ';')

@@ -1,0 +1,204 @@
+// PLT reading: small plots checked contour by contour, failures with their
+// reasons, and hostile input that must neither crash nor leave non-finite
+// coordinates.
+#include "libs/vecreader/VecReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace plaquet;
+using namespace plaquet::vec;
+
+namespace {
+
+// "ordinal:" then one word per contour: c/o (closed/open), L/C (lines only or
+// with curves), segment count; layers separated by " | ".
+std::string shapeOf(const PieceRing& ring) {
+    std::string s;
+    for (const auto& piece : ring)
+        for (const auto& layer : piece.layers) {
+            if (!s.empty())
+                s += " | ";
+            s += std::to_string(layer.ordinal()) + ":";
+            for (const auto& c : layer.contours) {
+                s += c.closed() ? " c" : " o";
+                s += c.kind() == ContourNode::kKindCurves ? "C" : "L";
+                s += std::to_string(c.segments.size());
+            }
+        }
+    return s;
+}
+
+struct Box {
+    double minX, minY, maxX, maxY;
+};
+
+Box boxOf(const PieceRing& ring) {
+    Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const auto& piece : ring)
+        for (const auto& layer : piece.layers)
+            for (const auto& c : layer.contours)
+                for (const auto& s : c.segments) {
+                    b.minX = std::min({b.minX, s.x0(), s.x1()});
+                    b.minY = std::min({b.minY, s.y0(), s.y1()});
+                    b.maxX = std::max({b.maxX, s.x0(), s.x1()});
+                    b.maxY = std::max({b.maxY, s.y0(), s.y1()});
+                }
+    return b;
+}
+
+// Polyline-encoded number: sign in the low bit, base 64 (or 32) digits low
+// first, the last digit from the terminating range.
+std::string pe(long v, bool sevenBit = false) {
+    unsigned long n = v < 0 ? (static_cast<unsigned long>(-v) << 1) | 1 : static_cast<unsigned long>(v) << 1;
+    const unsigned base = sevenBit ? 32 : 64;
+    std::string out;
+    while (n >= base) {
+        out += static_cast<char>(63 + n % base);
+        n /= base;
+    }
+    out += static_cast<char>((sevenBit ? 95 : 191) + n);
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::string plot;
+    double unitsPerInch;
+    const char* shape;
+    Box box;
+    const char* text;
+};
+
+class HpglCases : public testing::TestWithParam<Case> {};
+
+TEST_P(HpglCases, ReadsShapeBoxAndText) {
+    const Case& c = GetParam();
+    VecReadResult r = readVectorData(c.plot, c.unitsPerInch);
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.pieces.size(), 1u);
+    EXPECT_EQ(r.pieces[0].name(), "");
+    EXPECT_EQ(shapeOf(r.pieces), c.shape);
+    Box b = boxOf(r.pieces);
+    EXPECT_NEAR(b.minX, c.box.minX, 1e-9);
+    EXPECT_NEAR(b.minY, c.box.minY, 1e-9);
+    EXPECT_NEAR(b.maxX, c.box.maxX, 1e-9);
+    EXPECT_NEAR(b.maxY, c.box.maxY, 1e-9);
+    EXPECT_EQ(r.pieces[0].layers[0].text, c.text);
+}
+
+const std::string kSquarePe = "IN;SP1;PE<=" + pe(1016) + pe(0) + pe(1016) + pe(0) + pe(0) +
+                              pe(1016) + pe(-1016) + pe(0) + pe(0) + pe(-1016) + ";";
+// Same square in 7-bit mode with one fraction bit (values doubled).
+const std::string kSquarePe7 = "IN;SP1;PE7>" + pe(1, true) + "<=" + pe(2032, true) + pe(0, true) +
+                               pe(2032, true) + pe(0, true) + "\r\n" + pe(0, true) +
+                               pe(2032, true) + pe(-2032, true) + pe(0, true) + pe(0, true) +
+                               pe(-2032, true) + ";";
+
+INSTANTIATE_TEST_SUITE_P(
+    Plots, HpglCases,
+    testing::Values(
+        Case{"ClosedSquare", "IN;SP1;PU0,0;PD1016,0,1016,1016,0,1016,0,0;", 1016, "1: cL4",
+             {0, 0, 25.4, 25.4}, ""},
+        Case{"RelativeLowercaseSpaces", "in;sp2;pu100 100;pr;pd100,0 0,100;pa;pu;", 1016,
+             "2: oL2", {2.5, 2.5, 5, 5}, ""},
+        Case{"UnitsPerInch", "IN;PU0,0;PD1000,0,1000,10;", 100, "1: oL2", {0, 0, 254, 2.54}, ""},
+        Case{"PensAreLayersInFirstUse",
+             "IN;SP3;PU0,0;PD40,0;SP1;PD40,40;SP3;PU0,0;PD0,40;", 1016, "3: oL1 oL1 | 1: oL1",
+             {0, 0, 1, 1}, ""},
+        Case{"RepeatedPointsDropped", "IN;PU0,0;PD0,0,40,0,40,0,40,40;", 1016, "1: oL2",
+             {0, 0, 1, 1}, ""},
+        Case{"DotIsKeptAsPunchMark", "IN;PU40,40;PD40,40;PU;PD;PU;", 1016, "1: oL1",
+             {1, 1, 1, 1}, ""},
+        Case{"Circle", "IN;PU1016,1016;CI1016;", 1016, "1: cC8", {0, 0, 50.8, 50.8}, ""},
+        Case{"ArcInsideRun", "IN;PU0,0;PD1016,0;AA1016,1016,90;PD0,1016;", 1016, "1: oC4",
+             {0, 0, 50.8, 25.4}, ""},
+        Case{"RelativeArcClockwise", "IN;PU0,0;PD;AR0,1016,-180;", 1016, "1: oC4",
+             {-25.4, 0, 0, 50.8}, ""},
+        Case{"UserScale", "IN;IP0,0,1016,2032;SC0,10,0,10;PU0,0;PD10,10;", 1016, "1: oL1",
+             {0, 0, 25.4, 50.8}, ""},
+        Case{"ScaledCircleIsAnEllipse", "IN;IP0,0,1016,2032;SC-10,10,-10,10;PA0,0;CI10;", 1016,
+             "1: cC8", {0, 0, 25.4, 50.8}, ""},
+        Case{"PolygonDrawnOnceForFillAndEdge",
+             "IN;PU0,0;PM0;PD1016,0,1016,1016;PM1;PU2032,0;PD3048,0,3048,1016;PM2;FP;EP;", 1016,
+             "1: cL3 cL3", {0, 0, 76.2, 25.4}, ""},
+        Case{"EncodedPolyline", kSquarePe, 1016, "1: cL4", {25.4, 0, 50.8, 25.4}, ""},
+        Case{"EncodedPolyline7BitFraction", kSquarePe7, 1016, "1: cL4", {25.4, 0, 50.8, 25.4}, ""},
+        Case{"EdgeRectangle", "IN;PU0,0;EA1016,508;ER-1016,-508;", 1016, "1: cL4 cL4",
+             {-25.4, -12.7, 25.4, 12.7}, ""},
+        Case{"Wedge", "IN;PU0,0;EW1016,0,90;", 1016, "1: cC4", {0, 0, 25.4, 25.4}, ""},
+        Case{"Bezier", "IN;PU0,0;PD;BZ0,1016,1016,1016,1016,0;", 1016, "1: oC2",
+             {0, 0, 25.4, 25.4}, ""},
+        Case{"EscapesJobLanguageAndComments",
+             "\x1b%-12345X@PJL ENTER LANGUAGE=HPGL2\r\n\x1b%0BIN;CO\"PD9999,9999\";"
+             "\x1b.I81;;17:SP1;PU0,0;PD1016,0;\x1b%0A",
+             1016, "1: oL1", {0, 0, 25.4, 0}, ""},
+        Case{"LabelsBecomeText",
+             "IN;LBvamp\x03;DT#;LB38#;CO unquoted PD remark;PU0,0;PD1016,0;", 1016, "1: oL1",
+             {0, 0, 25.4, 0}, "vamp#38"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HpglReader, LayerColoursComeFromPenTableOrPc) {
+    VecReadResult r = readVectorData(
+        "IN;PC2,10,20,300;SP4;PU0,0;PD10,0;SP2;PD10,10;SP9;PD0,10;", 1016);
+    ASSERT_TRUE(r.ok()) << r.error;
+    const auto& layers = r.pieces[0].layers;
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers[0].color(), 0x00FFFFu);  // pen 4 yellow, Windows RGB
+    EXPECT_EQ(layers[1].color(), 10u | (20u << 8) | (255u << 16));
+    EXPECT_EQ(layers[2].ordinal(), 9);
+}
+
+TEST(HpglReader, FailuresSayWhy) {
+    struct Bad {
+        std::string plot;
+        const char* reason;
+    };
+    for (const Bad& b : {Bad{"", "empty"},
+                         Bad{std::string("\x00\x01\x7f\xff\x10\x89", 6), "not a PLT"},
+                         Bad{"IN;SP1;PU100,100;PU;SP0;", "draws nothing"},
+                         Bad{"IN;SP1;PU0,0;LBlabel only\x03;RO90;", "RO x1"}}) {
+        VecReadResult r = readVectorData(b.plot, 1016);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.pieces.empty());
+        EXPECT_NE(r.error.find(b.reason), std::string::npos) << r.error;
+    }
+    VecReadResult missing = readVectorFile("/nonexistent/x.plt", 0, 1016);
+    EXPECT_NE(missing.error.find("cannot open /nonexistent/x.plt"), std::string::npos)
+        << missing.error;
+}
+
+TEST(HpglReader, HostileNumbersStayFinite) {
+    const char* plots[] = {
+        "PU0,0;PD1e400,5;PD99999999999999999999999999,1;PR-inf,nan,5,5;",
+        "SC0,0,0,0;PD1,1;IP0,0,0,0;SC0,1,0,1;PD5,5;",
+        "PU1,1;PD;AA0,0,1e30;AR5,5,-1e30;CI99999999999999;EW1e300,1e300,1e300;",
+        "PE????????????????????????????????????????????????\xff\xff;PD1,1;",
+        "SC0,1e-300,0,1e-300,2;PD1,1,2,2;CI1;",
+        "PD1,1;PM0;PD2,2;PM0;PM1;PM2;EP;FP;PM0;CI5;",
+    };
+    for (const char* plot : plots) {
+        VecReadResult r = readVectorData(plot, 1016);
+        for (const auto& piece : r.pieces)
+            for (const auto& layer : piece.layers)
+                for (const auto& c : layer.contours) {
+                    EXPECT_TRUE(std::isfinite(c.minX()) && std::isfinite(c.maxY())) << plot;
+                    for (const auto& s : c.segments)
+                        ASSERT_TRUE(std::isfinite(s.x0()) && std::isfinite(s.y0()) &&
+                                    std::isfinite(s.x1()) && std::isfinite(s.y1()))
+                            << plot;
+                }
+    }
+}
+
+TEST(HpglReader, NonPositiveUnitsFallBackToDefault) {
+    for (double upi : {0.0, -5.0, double(NAN)}) {
+        VecReadResult r = readVectorData("PU0,0;PD1016,0;", upi);
+        ASSERT_TRUE(r.ok());
+        EXPECT_DOUBLE_EQ(boxOf(r.pieces).maxX, 25.4);
+    }
+}
+
+}  // namespace
