@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   libfreetype-dev libfontconfig-dev fonts-wqy-microhei
   python3-ezdxf  # peer reader for the DXF tests
+  libqpdf-dev hp2xx poppler-utils
 )
 
 missing=()

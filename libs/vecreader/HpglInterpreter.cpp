@@ -55,7 +55,7 @@ bool isQuietCommand(int c) {
 HpglInterpreter::HpglInterpreter(double unitsPerInch) {
     if (!(unitsPerInch > 0) || !std::isfinite(unitsPerInch))
         unitsPerInch = 1016;
-    mmPerUnit_ = 25.4 / unitsPerInch;
+    unitsPerInch_ = unitsPerInch;
 }
 
 void HpglInterpreter::reset() {
@@ -146,6 +146,19 @@ bool HpglInterpreter::nextNumber(double& v) {
     }
     if (q >= end_ || !((*q >= '0' && *q <= '9') || *q == '.'))
         return false;
+    // Plain integers are by far the most common parameter: read them directly.
+    {
+        const char* d = q;
+        int64_t n = 0;
+        while (d < end_ && *d >= '0' && *d <= '9' && d - q < 15)
+            n = n * 10 + (*d++ - '0');
+        if (d > q && (d >= end_ || (*d != '.' && !(*d >= '0' && *d <= '9')))) {
+            p_ = d;
+            double value = std::min(static_cast<double>(n), kParamLimit);
+            v = negative ? -value : value;
+            return true;
+        }
+    }
     double value = 0;
     auto [ptr, ec] = std::from_chars(q, end_, value, std::chars_format::fixed);
     if (ptr == q)
@@ -291,7 +304,7 @@ void HpglInterpreter::addPoint(std::vector<HpglPoint>& out, Point plotter, bool 
         return;
     }
     ++pointCount_;
-    out.push_back({plotter.x * mmPerUnit_, plotter.y * mmPerUnit_, control});
+    out.push_back({plotter.x * 25.4 / unitsPerInch_, plotter.y * 25.4 / unitsPerInch_, control});
 }
 
 void HpglInterpreter::moveTo(Point to) {
@@ -309,7 +322,7 @@ void HpglInterpreter::lineTo(Point to) {
         current_.pen = pen_;
         addPoint(pts, pos_, false);
     }
-    HpglPoint mm{to.x * mmPerUnit_, to.y * mmPerUnit_, false};
+    HpglPoint mm{to.x * 25.4 / unitsPerInch_, to.y * 25.4 / unitsPerInch_, false};
     bool same = !pts.empty() && pts.back().xMm == mm.xMm && pts.back().yMm == mm.yMm;
     if (pts.size() == 2 && pts[0].xMm == pts[1].xMm && pts[0].yMm == pts[1].yMm && !same)
         pts.pop_back();  // a dot that turned into a line

@@ -61,7 +61,7 @@ private:
     void emitPolygon();
     void skip(const char* mnemonic);
 
-    double mmPerUnit_;
+    double unitsPerInch_;
     const char* p_ = nullptr;
     const char* end_ = nullptr;
     HpglDrawing out_;

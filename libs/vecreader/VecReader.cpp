@@ -61,10 +61,10 @@ std::string describeSkipped(const std::map<std::string, int>& skipped) {
 
 }  // namespace
 
-PieceRing hpglToPieceRing(const HpglDrawing& drawing) {
+PieceRing hpglToPieceRing(HpglDrawing&& drawing) {
     PieceNode piece;
     std::map<int, size_t> layerOfPen;
-    for (const auto& s : drawing.strokes) {
+    for (auto& s : drawing.strokes) {
         if (s.points.size() < 2)
             continue;
         auto [it, inserted] = layerOfPen.try_emplace(s.pen, piece.layers.size());
@@ -76,6 +76,9 @@ PieceRing hpglToPieceRing(const HpglDrawing& drawing) {
             piece.layers.push_back(std::move(layer));
         }
         piece.layers[it->second].contours.push_back(toContour(s));
+        // Each stroke's points go as soon as its contour exists: the heap
+        // reuses them for the next segments instead of growing by both.
+        std::vector<HpglPoint>().swap(s.points);
     }
     if (piece.layers.empty())
         return {};
@@ -101,9 +104,10 @@ VecReadResult readVectorData(std::string_view bytes, double unitsPerInch) {
         r.error = bytes.empty() ? "the file is empty" : "no HPGL commands found: this is not a PLT plot file";
         return r;
     }
-    r.pieces = hpglToPieceRing(drawing);
+    const size_t commands = drawing.commandCount;
+    r.pieces = hpglToPieceRing(std::move(drawing));
     if (r.pieces.empty()) {
-        r.error = "the plot draws nothing (" + std::to_string(drawing.commandCount) +
+        r.error = "the plot draws nothing (" + std::to_string(commands) +
                   " commands read, no pen-down line";
         if (!r.skipped.empty())
             r.error += "; not drawn: " + describeSkipped(r.skipped);

@@ -33,7 +33,7 @@ VecReadResult readVectorFile(const std::filesystem::path& path, int flags, doubl
 VecReadResult readVectorData(std::string_view bytes, double unitsPerInch);
 
 /// The piece of an interpreted drawing; labels become the first layer's text
-/// block, joined with "#".
-PieceRing hpglToPieceRing(const HpglDrawing& drawing);
+/// block, joined with "#". Consumes the strokes.
+PieceRing hpglToPieceRing(HpglDrawing&& drawing);
 
 }  // namespace plaquet::vec
