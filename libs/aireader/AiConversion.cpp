@@ -1,0 +1,67 @@
+// AI path records to outline rings.
+#include "libs/aireader/AiConversion.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+namespace plaquet::ai {
+
+namespace {
+
+ContourNode toContour(const AiPath& p) {
+    ContourNode c;
+    c.setClosed(p.closed ? 1 : 0);
+    const size_t n = std::min({p.x.size(), p.y.size(), p.types.size()});
+    auto isControl = [&](size_t i) { return p.types[i] == AiPath::kControl; };
+    bool curves = false;
+    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
+    for (size_t i = 0; i < n; ++i) {
+        minX = std::min(minX, p.x[i]);
+        minY = std::min(minY, p.y[i]);
+        maxX = std::max(maxX, p.x[i]);
+        maxY = std::max(maxY, p.y[i]);
+    }
+    for (size_t i = 0; i + 1 < n;) {
+        if (!isControl(i) && isControl(i + 1) && i + 3 < n && isControl(i + 2) && !isControl(i + 3)) {
+            c.segments.push_back(
+                SegmentNode::make(SegmentNode::kCurveStart, p.x[i], p.y[i], p.x[i + 1], p.y[i + 1]));
+            c.segments.push_back(SegmentNode::make(SegmentNode::kCurveEnd, p.x[i + 2], p.y[i + 2],
+                                                   p.x[i + 3], p.y[i + 3]));
+            curves = true;
+            i += 3;
+        } else {
+            c.segments.push_back(SegmentNode::line(p.x[i], p.y[i], p.x[i + 1], p.y[i + 1]));
+            ++i;
+        }
+    }
+    c.setKind(curves ? ContourNode::kKindCurves : ContourNode::kKindLines);
+    c.setBox(minX, minY, maxX, maxY);
+    return c;
+}
+
+}  // namespace
+
+PieceRing aiPathsToPieceRing(const AiPathList& paths) {
+    PieceNode piece;
+    std::map<uint32_t, size_t> layerOfColor;
+    for (const auto& p : paths) {
+        if (std::min({p.x.size(), p.y.size(), p.types.size()}) < 2)
+            continue;
+        auto [it, inserted] = layerOfColor.try_emplace(p.color, piece.layers.size());
+        if (inserted) {
+            LayerNode layer;
+            layer.setOrdinal(static_cast<uint16_t>(std::min<size_t>(piece.layers.size() + 1, 65535)));
+            layer.setColor(p.color);
+            piece.layers.push_back(std::move(layer));
+        }
+        piece.layers[it->second].contours.push_back(toContour(p));
+    }
+    if (piece.layers.empty())
+        return {};
+    PieceRing ring;
+    ring.push_back(std::move(piece));
+    return ring;
+}
+
+}  // namespace plaquet::ai

@@ -1,0 +1,230 @@
+// AI reading: PostScript-based and PDF-based drawings checked path by path
+// (points, closing, colours), the conversion of path records into one piece,
+// and failures with their reasons.
+#include "AiTestPdf.h"
+#include "libs/aireader/AiConversion.h"
+#include "libs/aireader/AiReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace plaquet;
+using namespace plaquet::ai;
+
+namespace {
+
+// One word per path: c/o, the point types (A anchor, C control), @ colour.
+std::string shapeOf(const AiPathList& paths) {
+    std::string s;
+    for (const auto& p : paths) {
+        s += s.empty() ? "" : " ";
+        s += p.closed ? "c" : "o";
+        for (int32_t t : p.types)
+            s += t == AiPath::kControl ? 'C' : 'A';
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "@%06X", p.color);
+        s += hex;
+    }
+    return s;
+}
+
+constexpr double kMm = 25.4 / 72;
+
+const char* kPsAi = R"(%!PS-Adobe-3.0 EPSF-3.0
+%%Creator: Adobe Illustrator(TM) 5.5
+%%BoundingBox: 0 0 200 200
+%%EndComments
+%%BeginProlog
+/m {moveto} def 10 10 m 20 20 l stroke
+%%EndProlog
+%%BeginSetup
+%AI5_Begin_NonPrinting
+0 0 m 5 5 L S
+%AI5_End_NonPrinting--
+%%EndSetup
+%AI5_BeginLayer
+(Layer 1) Ln
+0 0 0 1 k
+1 0 0 0 K
+0 0 m
+72 0 L
+72 72 l
+0 72 L
+f
+0 G
+*u
+0 0 m
+36 36 72 36 72 0 c
+S
+*U
+0.5 g
+0 0 m 10 10 20 10 v
+10 0 20 0 y
+s
+0 0 m 1 1 L N
+0 To 1 0 0 1 0 0 Tp 10 10 m 20 20 l TP (text) Tx TO
+%%BeginData: 14 Hex Bytes
+0 0 m 9 9 L S
+%%EndData
+0 1 1 0 (Red) 0.5 x
+5 5 m 6 6 L 7 5 L F
+1 0 0 XA
+0 0 m 1 0 L S
+%%Trailer
+0 0 m 99 99 L S
+)";
+
+TEST(AiReader, PostScriptBodyPathsColoursAndClosing) {
+    AiReadResult r = readAiData(kPsAi);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(shapeOf(r.paths),
+              "cAAAAA@000000 oACCA@000000 cACCACCAA@000000 cAAAA@8080FF oAA@0000FF");
+    EXPECT_DOUBLE_EQ(r.paths[0].x[1], 72 * kMm);
+    EXPECT_DOUBLE_EQ(r.paths[0].y[2], 72 * kMm);
+    // v takes the current point as first control, y the end point as second.
+    EXPECT_DOUBLE_EQ(r.paths[2].x[1], 0);
+    EXPECT_DOUBLE_EQ(r.paths[2].x[5], 20 * kMm);
+    EXPECT_EQ(r.skipped.at("text"), 1);
+    EXPECT_EQ(r.skipped.at("unpainted paths"), 1);
+}
+
+TEST(AiReader, EpsPreviewHeaderIsSkipped) {
+    std::string ps = kPsAi;
+    std::string eps(30, '\0');
+    const unsigned char magic[4] = {0xC5, 0xD0, 0xD3, 0xC6};
+    for (int i = 0; i < 4; ++i)
+        eps[i] = static_cast<char>(magic[i]);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            eps[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(4, 30);
+    put(8, static_cast<uint32_t>(ps.size()));
+    AiReadResult r = readAiData(eps + ps + std::string(64, '\x7f'));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.paths.size(), 5u);
+}
+
+TEST(AiReader, PdfContentTransformsColoursAndCurves) {
+    std::string content =
+        "q 2 0 0 2 10 10 cm 1 0 0 RG 0 0 m 36 0 l S Q\n"
+        "0 0 1 rg 0 0 36 36 re f\n"
+        "0.1 0.2 0.3 0.4 K 0 0 m 10 20 30 40 50 60 c 70 80 90 100 v 10 10 20 20 y h S\n"
+        "0 0 m 5 5 l W n\n";
+    AiReadResult r = readAiData(test::makePdf(content));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(shapeOf(r.paths), "oAA@0000FF cAAAAA@FF0000 cACCACCACCAA@6B7A8A");
+    EXPECT_DOUBLE_EQ(r.paths[0].x[0], 10 * kMm);
+    EXPECT_DOUBLE_EQ(r.paths[0].x[1], 82 * kMm);
+    EXPECT_DOUBLE_EQ(r.paths[0].y[1], 10 * kMm);
+}
+
+TEST(AiReader, PdfFormsColourSpacesAndSkippedContent) {
+    std::string icc = test::pdfStream("/N 3", "not a real profile");
+    std::string form = test::pdfStream("/Type /XObject /Subtype /Form /BBox [0 0 50 50] "
+                                       "/Matrix [1 0 0 1 100 0]",
+                                       "0 0 10 10 re f /Fm1 Do");
+    std::string resources = "<< /ColorSpace << /CS0 [/ICCBased 4 0 R] >> /XObject << /Fm1 5 0 R >> >>";
+    std::string content = "/CS0 cs 0 1 0 scn /Fm1 Do\n"
+                          "BT /F1 12 Tf (0 0 m 5 5 l S) Tj ET\n"
+                          "BI /W 2 /H 1 /BPC 8 /CS /G ID \x01m l S\xff EI\n"
+                          "0 0 m 3 3 l S\n";
+    // The form draws itself: the recursion must stop, not hang or overflow.
+    AiReadResult r = readAiData(test::makePdf(content, resources, {icc, form}));
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(shapeOf(r.paths), "cAAAAA@00FF00 oAA@000000");
+    EXPECT_DOUBLE_EQ(r.paths[0].x[0], 100 * kMm);
+    EXPECT_EQ(r.skipped.at("text"), 1);
+    EXPECT_EQ(r.skipped.at("images"), 1);
+    EXPECT_EQ(r.skipped.at("forms nested too deep"), 1);
+}
+
+TEST(AiReader, FailuresSayWhy) {
+    struct Bad {
+        std::string bytes;
+        const char* reason;
+    };
+    for (const Bad& b : {
+             Bad{"", "empty"},
+             Bad{"GIF89a....", "neither a PDF-based nor a PostScript-based AI file"},
+             Bad{"%PDF-1.4\nthis is no pdf at all", "cannot read the PDF structure"},
+             Bad{test::makePdf("BT (hello) Tj ET"), "draws no paths (only 1 text)"},
+             Bad{"%!PS-Adobe-3.0\n%%EndSetup\n0 To (x) Tx TO\n", "draws no paths (only 1 text)"},
+         }) {
+        AiReadResult r = readAiData(b.bytes);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.paths.empty());
+        EXPECT_NE(r.error.find(b.reason), std::string::npos) << r.error;
+    }
+    AiReadResult missing = generateShapes("/nonexistent/x.ai");
+    EXPECT_NE(missing.error.find("cannot open /nonexistent/x.ai"), std::string::npos);
+}
+
+AiPath path(std::string types, uint32_t color = 0, bool closed = false) {
+    AiPath p;
+    for (size_t i = 0; i < types.size(); ++i) {
+        p.x.push_back(static_cast<double>(i));
+        p.y.push_back(static_cast<double>(i * i));
+        p.types.push_back(types[i] == 'C' ? AiPath::kControl : AiPath::kAnchor);
+    }
+    p.color = color;
+    p.closed = closed;
+    return p;
+}
+
+std::string kinds(const ContourNode& c) {
+    std::string s;
+    for (const auto& seg : c.segments)
+        s += static_cast<char>('0' + seg.kind());
+    return s;
+}
+
+TEST(AiConversion, SegmentKindsFromPointTypes) {
+    struct Case {
+        const char* types;
+        const char* kinds;
+        uint32_t contourKind;
+    };
+    const Case cases[] = {
+        {"AAA", "00", ContourNode::kKindLines},
+        {"ACCA", "12", ContourNode::kKindCurves},
+        {"AACCAA", "0120", ContourNode::kKindCurves},
+        {"ACCACCA", "1212", ContourNode::kKindCurves},
+        // Controls that are not a pair between anchors are plain points.
+        {"ACA", "00", ContourNode::kKindLines},
+        {"ACC", "00", ContourNode::kKindLines},
+        {"CCA", "00", ContourNode::kKindLines},
+        {"ACCCA", "0000", ContourNode::kKindLines},
+    };
+    for (const auto& c : cases) {
+        PieceRing ring = aiPathsToPieceRing({path(c.types)});
+        ASSERT_EQ(ring.size(), 1u) << c.types;
+        const ContourNode& contour = ring[0].layers[0].contours[0];
+        EXPECT_EQ(kinds(contour), c.kinds) << c.types;
+        EXPECT_EQ(contour.kind(), c.contourKind) << c.types;
+    }
+    // The segment of a kind-2 half starts at the second control point.
+    const auto& seg = aiPathsToPieceRing({path("ACCA")})[0].layers[0].contours[0].segments;
+    EXPECT_EQ(seg[1].x0(), 2);
+    EXPECT_EQ(seg[1].y1(), 9);
+}
+
+TEST(AiConversion, OnePieceLayersByColourInFirstAppearance) {
+    PieceRing ring = aiPathsToPieceRing(
+        {path("AA", 0xFF), path("A", 0x00FF00), path("AAAA", 0xFF0000, true), path("AAA", 0xFF)});
+    ASSERT_EQ(ring.size(), 1u);
+    EXPECT_EQ(ring[0].name(), "");
+    const auto& layers = ring[0].layers;
+    ASSERT_EQ(layers.size(), 2u);  // the one-point path makes no contour and no layer
+    EXPECT_EQ(layers[0].color(), 0xFFu);
+    EXPECT_EQ(layers[0].ordinal(), 1);
+    EXPECT_EQ(layers[0].contours.size(), 2u);
+    EXPECT_EQ(layers[1].color(), 0xFF0000u);
+    EXPECT_EQ(layers[1].ordinal(), 2);
+    EXPECT_EQ(layers[1].contours[0].closed(), 1u);
+    EXPECT_EQ(layers[1].contours[0].maxY(), 9);
+    EXPECT_TRUE(aiPathsToPieceRing({}).empty());
+}
+
+}  // namespace
