@@ -34,3 +34,18 @@ if [ -x "$build/bin/bench_readers_dxf" ]; then
         echo "DXF $mb MB: plaquet-tool read $ours s; python3-ezdxf not installed"
     fi
 fi
+
+# PLT: against hp2xx writing its gnuplot polylines of the same plot.
+if [ -x "$build/bin/bench_readers_plt" ]; then
+    "$build/bin/bench_readers_plt" --generate "$tmp/bench.plt"
+    mb=$(awk -v b="$(stat -c %s "$tmp/bench.plt")" 'BEGIN { printf "%.1f", b / 1e6 }')
+    ours=$(cpu_seconds "$tool" read "$tmp/bench.plt" --summary)
+    if command -v hp2xx >/dev/null; then
+        ref=$(cpu_seconds hp2xx -q -m gpt -f /dev/null "$tmp/bench.plt")
+        awk -v o="$ours" -v r="$ref" -v mb="$mb" 'BEGIN {
+            printf "PLT %s MB: plaquet-tool read %.2f s (%.0f MB/s), hp2xx %.2f s, ratio %.1fx (target 2x)\n",
+                   mb, o, mb / o, r, r / o }'
+    else
+        echo "PLT $mb MB: plaquet-tool read $ours s; hp2xx not installed"
+    fi
+fi
