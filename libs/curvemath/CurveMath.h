@@ -31,7 +31,9 @@ std::vector<Point> sectionCubic(Point p0, Point p1, Point p2, Point p3, double c
 void appendCubicSections(Point p0, Point p1, Point p2, Point p3, double chordTolerance,
                          double maxSection, double angleLimit, std::vector<Point>& out);
 
-/// Halving depth limit: at most 2^kMaxDepth sections per curve.
-constexpr int kMaxDepth = 16;
+/// Halving depth limit: at most 2^kMaxDepth sections per curve. 1024
+/// sections of 2 mm cover an arc of 2 m, longer than any piece; the limit
+/// keeps a hostile file from turning each curve into millions of lines.
+constexpr int kMaxDepth = 10;
 
 } // namespace plaquet::curvemath

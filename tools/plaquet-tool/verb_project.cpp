@@ -1,0 +1,118 @@
+// plaquet-tool project info FILE / project resave IN OUT: what a project file
+// holds, as JSON, and a read-and-write-back round trip.
+#include "Verb.h"
+
+#include "io/core/ProjectFile.h"
+#include "io/core/ProjectPath.h"
+#include "io/core/ProjectSession.h"
+#include "platform/TextCodec.h"
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+namespace plaquet::tool {
+
+namespace {
+
+// The tool reads as a program with ".zrprj" files enabled: ".plq" files are
+// scrambled, ".zrprj" files are not.
+bool scrambledPath(const std::string& path) {
+    return isScrambledProjectPath(path, kProjectTypeWithZrprj);
+}
+
+std::string oneLine(std::string s) {
+    for (char& c : s)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    return s;
+}
+
+Project readOrThrow(const std::string& path) {
+    Project project;
+    std::string reason = readProjectFile(path, scrambledPath(path), project);
+    if (!reason.empty())
+        throw ToolError(oneLine(path + ": " + kOpenFailedMessage + " " + reason));
+    return project;
+}
+
+nlohmann::ordered_json pieceJson(const PieceCount& count, const PieceNode& piece) {
+    size_t contours = 0, segments = 0;
+    for (const auto& layer : piece.layers) {
+        contours += layer.contours.size();
+        for (const auto& contour : layer.contours)
+            segments += contour.segments.size();
+    }
+    nlohmann::ordered_json j;
+    j["name"] = narrowToUtf8(count.name());
+    j["size"] = narrowToUtf8(count.sizeText());
+    j["left_planned"] = count.leftPlanned();
+    j["left_completed"] = count.leftCompleted();
+    j["right_planned"] = count.rightPlanned();
+    j["right_completed"] = count.rightCompleted();
+    j["foot_mode"] = count.footMode();
+    j["hidden"] = count.hidden();
+    j["layers"] = piece.layers.size();
+    j["contours"] = contours;
+    j["segments"] = segments;
+    return j;
+}
+
+int info(const std::vector<std::string>& args) {
+    if (args.size() != 1)
+        throw ToolError("usage: plaquet-tool project info FILE");
+    Project project = readOrThrow(args[0]);
+    nlohmann::ordered_json j;
+    j["placed"] = project.placed.size();
+    auto records = nlohmann::ordered_json::array();
+    for (const auto& placed : project.placed) {
+        const PlacementRecord& r = placed.record;
+        records.push_back({{"drawing", r.drawingIndex()},
+                           {"piece", r.pieceIndex()},
+                           {"foot", r.foot()},
+                           {"box", {r.minX(), r.minY(), r.maxX(), r.maxY()}}});
+    }
+    j["records"] = records;
+    auto drawings = nlohmann::ordered_json::array();
+    for (const auto& d : project.drawings) {
+        nlohmann::ordered_json dj;
+        dj["path"] = narrowToUtf8(d.path());
+        auto pieces = nlohmann::ordered_json::array();
+        for (size_t i = 0; i < d.pieces.size(); ++i)
+            pieces.push_back(pieceJson(d.counts[i], d.pieces[i]));
+        dj["pieces"] = pieces;
+        dj["merged"] = d.mergedCopies.size();
+        drawings.push_back(dj);
+    }
+    j["drawings"] = drawings;
+    // Names from damaged or foreign files may not survive the code page
+    // conversion cleanly; never let that end the program.
+    std::cout << j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    return 0;
+}
+
+int resave(const std::vector<std::string>& args) {
+    if (args.size() != 2)
+        throw ToolError("usage: plaquet-tool project resave IN OUT");
+    Project project = readOrThrow(args[0]);
+    std::string reason = writeProjectFile(args[1], project, scrambledPath(args[1]));
+    if (!reason.empty())
+        throw ToolError(oneLine(args[1] + ": " + kSaveFailedMessage + " " + reason));
+    nlohmann::ordered_json j;
+    j["written"] = args[1];
+    std::cout << j.dump() << "\n";
+    return 0;
+}
+
+int project(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "info")
+        return info({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "resave")
+        return resave({args.begin() + 1, args.end()});
+    throw ToolError("usage: plaquet-tool project info FILE | project resave IN OUT");
+}
+
+const RegisterVerb registered("project", "project info FILE | project resave IN OUT", project);
+
+}  // namespace
+
+}  // namespace plaquet::tool
