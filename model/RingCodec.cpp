@@ -2,6 +2,7 @@
 #include "model/RingCodec.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace plaquet {
 
@@ -11,15 +12,6 @@ constexpr uint64_t kPieceMin = PieceNode::kSize + 4;
 constexpr uint64_t kLayerMin = LayerNode::kSize + 4;
 constexpr uint64_t kContourMin = ContourNode::kSize + 4;
 constexpr uint64_t kSegment = SegmentNode::kSize;
-
-void putU32(char*& p, uint32_t v) {
-    storeLE(reinterpret_cast<unsigned char*>(p), v);
-    p += 4;
-}
-void putBytes(char*& p, const unsigned char* b, size_t n) {
-    std::memcpy(p, b, n);
-    p += n;
-}
 
 // A count is believable only when that many of the smallest possible items
 // fit in what remains.
@@ -39,38 +31,60 @@ bool readCount(ByteReader& in, uint64_t minItem, const char* what, uint32_t& n,
 
 } // namespace
 
-uint64_t serialisedSize(const PieceRing& ring) {
-    uint64_t size = 4;
-    for (const auto& piece : ring) {
-        size += kPieceMin;
-        for (const auto& layer : piece.layers) {
-            size += kLayerMin;
-            for (const auto& contour : layer.contours)
-                size += kContourMin + kSegment * contour.segments.size();
-        }
+uint64_t serialisedSize(const PieceNode& piece) {
+    uint64_t size = kPieceMin;
+    for (const auto& layer : piece.layers) {
+        size += kLayerMin;
+        for (const auto& contour : layer.contours)
+            size += kContourMin + kSegment * contour.segments.size();
     }
     return size;
+}
+
+uint64_t serialisedSize(const PieceRing& ring) {
+    uint64_t size = 4;
+    for (const auto& piece : ring)
+        size += serialisedSize(piece);
+    return size;
+}
+
+char* writeU32(char* p, uint32_t v) {
+    storeLE(reinterpret_cast<unsigned char*>(p), v);
+    return p + 4;
+}
+
+char* writePiece(char* p, const PieceNode& piece) {
+    std::memcpy(p, piece.bytes.data(), PieceNode::kSize);
+    p = writeU32(p + PieceNode::kSize, static_cast<uint32_t>(piece.layers.size()));
+    for (const auto& layer : piece.layers) {
+        std::memcpy(p, layer.bytes.data(), LayerNode::kSize);
+        p = writeU32(p + LayerNode::kSize, static_cast<uint32_t>(layer.contours.size()));
+        for (const auto& contour : layer.contours) {
+            std::memcpy(p, contour.bytes.data(), ContourNode::kSize);
+            p = writeU32(p + ContourNode::kSize, static_cast<uint32_t>(contour.segments.size()));
+            // Segment records are exactly their images, laid out back to back.
+            static_assert(sizeof(SegmentNode) == SegmentNode::kSize &&
+                          std::is_trivially_copyable_v<SegmentNode>);
+            size_t n = contour.segments.size() * SegmentNode::kSize;
+            if (n)
+                std::memcpy(p, contour.segments.data(), n);
+            p += n;
+        }
+    }
+    return p;
+}
+
+char* writeRing(char* p, const PieceRing& ring) {
+    p = writeU32(p, static_cast<uint32_t>(ring.size()));
+    for (const auto& piece : ring)
+        p = writePiece(p, piece);
+    return p;
 }
 
 void appendRing(std::string& out, const PieceRing& ring) {
     size_t start = out.size();
     out.resize(start + serialisedSize(ring));
-    char* p = out.data() + start;
-    putU32(p, static_cast<uint32_t>(ring.size()));
-    for (const auto& piece : ring) {
-        putBytes(p, piece.bytes.data(), PieceNode::kSize);
-        putU32(p, static_cast<uint32_t>(piece.layers.size()));
-        for (const auto& layer : piece.layers) {
-            putBytes(p, layer.bytes.data(), LayerNode::kSize);
-            putU32(p, static_cast<uint32_t>(layer.contours.size()));
-            for (const auto& contour : layer.contours) {
-                putBytes(p, contour.bytes.data(), ContourNode::kSize);
-                putU32(p, static_cast<uint32_t>(contour.segments.size()));
-                for (const auto& s : contour.segments)
-                    putBytes(p, s.bytes.data(), SegmentNode::kSize);
-            }
-        }
-    }
+    writeRing(out.data() + start, ring);
 }
 
 std::string serialiseRing(const PieceRing& ring) {
@@ -115,13 +129,13 @@ bool readRing(ByteReader& in, PieceRing& out, std::string& error) {
                 contour = ContourNode::fromBytes(p);
                 if (!readCount(in, kSegment, "segment", segments, error))
                     return false;
-                contour.segments.resize(segments);
-                for (auto& s : contour.segments) {
+                contour.segments.reserve(segments);
+                for (uint32_t i = 0; i < segments; ++i) {
                     if (!in.take(SegmentNode::kSize, p)) {
                         error = "the data ends inside a segment record";
                         return false;
                     }
-                    s = SegmentNode::fromBytes(p);
+                    contour.segments.push_back(SegmentNode::fromBytes(p));
                 }
             }
         }

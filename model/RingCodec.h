@@ -15,6 +15,15 @@ namespace plaquet {
 /// Bytes the ring takes when written: 4 + 76 per piece + 72 per layer + 76
 /// per contour + 64 per segment.
 uint64_t serialisedSize(const PieceRing& ring);
+/// Bytes of one piece within a ring (76 + its layers, contours and segments).
+uint64_t serialisedSize(const PieceNode& piece);
+
+/// Writers into a buffer the caller sized with serialisedSize; each returns
+/// the position after what it wrote.
+char* writeU32(char* p, uint32_t v);
+char* writePiece(char* p, const PieceNode& piece);
+char* writeRing(char* p, const PieceRing& ring);
+
 /// Appends the flat form of `ring` to `out`.
 void appendRing(std::string& out, const PieceRing& ring);
 std::string serialiseRing(const PieceRing& ring);

@@ -10,49 +10,42 @@
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <memory>
 
 namespace plaquet {
 
 namespace {
-
-void appendU32(std::string& out, uint32_t v) {
-    char b[4];
-    storeLE(reinterpret_cast<unsigned char*>(b), v);
-    out.append(b, 4);
-}
-template <size_t N> void appendImage(std::string& out, const std::array<unsigned char, N>& b) {
-    out.append(reinterpret_cast<const char*>(b.data()), N);
-}
 
 void scramble(char* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
         p[i] = static_cast<char>(p[i] ^ kProjectMask);
 }
 
-// The placed ring and records as saved: without marking layers when the
-// layout carries them.
+// The placed pieces and records as saved. Without marking layers the
+// entries are written as they are; with them, a filtered copy is made and
+// only the records of the pieces it keeps go with it.
 struct SavedPlacement {
-    PieceRing ring;
+    std::vector<const PieceNode*> pieces;
     std::vector<const PlacementRecord*> records;
+    PieceRing filtered;
 };
 
 SavedPlacement savedPlacement(const Project& project) {
     SavedPlacement saved;
-    PieceRing full = project.placed.fullRing();
-    std::vector<size_t> kept(full.size());
-    for (size_t i = 0; i < kept.size(); ++i)
-        kept[i] = i;
-    if (project.layoutHasMarkingLayers) {
-        std::vector<size_t> kept8, kept9;
-        PieceRing without8 = withoutMarkingLayer(full, kMarkingLayerA, &kept8);
-        full = withoutMarkingLayer(without8, kMarkingLayerB, &kept9);
-        kept.clear();
-        for (size_t i : kept9)
-            kept.push_back(kept8[i]);
+    if (!project.layoutHasMarkingLayers) {
+        for (const auto& e : project.placed) {
+            saved.pieces.push_back(&e.full);
+            saved.records.push_back(&e.record);
+        }
+        return saved;
     }
-    saved.ring = std::move(full);
-    for (size_t i : kept)
-        saved.records.push_back(&project.placed[i].record);
+    std::vector<size_t> kept8, kept9;
+    PieceRing without8 = withoutMarkingLayer(project.placed.fullRing(), kMarkingLayerA, &kept8);
+    saved.filtered = withoutMarkingLayer(without8, kMarkingLayerB, &kept9);
+    for (size_t i = 0; i < kept9.size(); ++i) {
+        saved.pieces.push_back(&saved.filtered[i]);
+        saved.records.push_back(&project.placed[kept8[kept9[i]]].record);
+    }
     return saved;
 }
 
@@ -104,12 +97,25 @@ constexpr size_t kDrawingMin = DrawingRecord::kPathSize + 4 + 4 + 4;
 
 namespace {
 
-void appendPayload(std::string& out, const Project& project) {
+// A file image written once into memory of its final size (no zero fill, no
+// growth), then handed to the file system whole.
+struct FileImage {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+};
+
+// Payload at `headerBytes` into a new image; the caller fills the header.
+FileImage encode(const Project& project, size_t headerBytes) {
     SavedPlacement placed = savedPlacement(project);
     std::vector<PieceRing> merged;
     merged.reserve(project.drawings.size());
-    uint64_t size = 4 + (placed.ring.empty() ? 0 : serialisedSize(placed.ring)) + 4 +
-                    PlacementRecord::kSize * placed.records.size() + 4;
+    uint64_t size = 4 + 4 + PlacementRecord::kSize * placed.records.size() + 4;
+    if (!placed.pieces.empty()) {
+        size += 4;
+        for (const PieceNode* piece : placed.pieces)
+            size += serialisedSize(*piece);
+    }
     for (const auto& d : project.drawings) {
         merged.push_back(mergedRing(d));
         size += DrawingRecord::kPathSize + 4 + PieceCount::kSize * d.counts.size() +
@@ -117,43 +123,55 @@ void appendPayload(std::string& out, const Project& project) {
                 (merged.back().empty() ? 0 : serialisedSize(merged.back()));
     }
 
-    out.reserve(out.size() + size);
-    appendU32(out, placed.ring.empty() ? 0 : 1);
-    if (!placed.ring.empty())
-        appendRing(out, placed.ring);
-    appendU32(out, static_cast<uint32_t>(placed.records.size()));
+    FileImage image;
+    image.size = headerBytes + size;
+    image.data.reset(new char[image.size]);
+    char* p = image.data.get() + headerBytes;
+    auto put = [&p](const auto& bytes) {
+        std::memcpy(p, bytes.data(), bytes.size());
+        p += bytes.size();
+    };
+    p = writeU32(p, placed.pieces.empty() ? 0 : 1);
+    if (!placed.pieces.empty()) {
+        p = writeU32(p, static_cast<uint32_t>(placed.pieces.size()));
+        for (const PieceNode* piece : placed.pieces)
+            p = writePiece(p, *piece);
+    }
+    p = writeU32(p, static_cast<uint32_t>(placed.records.size()));
     for (const PlacementRecord* r : placed.records)
-        appendImage(out, r->bytes);
-    appendU32(out, static_cast<uint32_t>(project.drawings.size()));
+        put(r->bytes);
+    p = writeU32(p, static_cast<uint32_t>(project.drawings.size()));
     for (size_t i = 0; i < project.drawings.size(); ++i) {
         const DrawingRecord& d = project.drawings[i];
-        appendImage(out, d.sourcePath);
-        appendU32(out, static_cast<uint32_t>(d.counts.size()));
+        put(d.sourcePath);
+        p = writeU32(p, static_cast<uint32_t>(d.counts.size()));
         for (const auto& c : d.counts)
-            appendImage(out, c.bytes);
-        appendRing(out, d.pieces);
-        appendU32(out, merged[i].empty() ? 0 : 1);
+            put(c.bytes);
+        p = writeRing(p, d.pieces);
+        p = writeU32(p, merged[i].empty() ? 0 : 1);
         if (!merged[i].empty())
-            appendRing(out, merged[i]);
+            p = writeRing(p, merged[i]);
     }
+    return image;
+}
+
+FileImage encodeFile(const Project& project, bool scrambled) {
+    FileImage image = encode(project, 4);
+    size_t payload = image.size - 4;
+    writeU32(image.data.get(), static_cast<uint32_t>(payload));
+    if (scrambled)
+        scramble(image.data.get() + 4, payload);
+    return image;
 }
 
 } // namespace
 
 std::string encodeProjectPayload(const Project& project) {
-    std::string out;
-    appendPayload(out, project);
-    return out;
+    return std::string(encode(project, 0).view());
 }
 
 std::string encodeProjectFile(const Project& project, bool scrambled) {
-    std::string file(4, '\0');
-    appendPayload(file, project);
-    size_t payload = file.size() - 4;
-    storeLE(reinterpret_cast<unsigned char*>(file.data()), static_cast<uint32_t>(payload));
-    if (scrambled)
-        scramble(file.data() + 4, payload);
-    return file;
+    return std::string(encodeFile(project, scrambled).view());
 }
 
 bool decodeProjectPayload(std::string_view payload, Project& out, std::string& error) {
@@ -294,26 +312,27 @@ std::string readProjectFile(const std::string& path, bool scrambled, Project& pr
     // is refused before it is read into memory.
     if (static_cast<uint64_t>(size) > uint64_t{std::numeric_limits<uint32_t>::max()} + 4)
         return path + " is too large for a project file";
-    std::string bytes(static_cast<size_t>(size), '\0');
+    FileImage bytes{std::unique_ptr<char[]>(new char[static_cast<size_t>(size)]),
+                    static_cast<size_t>(size)};
     in.seekg(0);
-    if (!in.read(bytes.data(), size))
+    if (!in.read(bytes.data.get(), size))
         return "cannot read " + path;
     // Unscrambled in place rather than in a second copy.
-    if (scrambled && bytes.size() >= 4)
-        scramble(bytes.data() + 4, bytes.size() - 4);
+    if (scrambled && bytes.size >= 4)
+        scramble(bytes.data.get() + 4, bytes.size - 4);
     Project fresh;
     std::string error;
-    if (!decodeProjectFile(bytes, false, fresh, error))
+    if (!decodeProjectFile(bytes.view(), false, fresh, error))
         return error;
     project = std::move(fresh);
     return {};
 }
 
 std::string writeProjectFile(const std::string& path, const Project& project, bool scrambled) {
-    std::string file = encodeProjectFile(project, scrambled);
-    if (file.size() - 4 > std::numeric_limits<uint32_t>::max())
+    FileImage file = encodeFile(project, scrambled);
+    if (file.size - 4 > std::numeric_limits<uint32_t>::max())
         return "the project is too large for the 32-bit length of a project file";
-    return writeFileAtomically(path, file);
+    return writeFileAtomically(path, file.view());
 }
 
 } // namespace plaquet

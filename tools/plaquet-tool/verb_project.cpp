@@ -113,6 +113,6 @@ int project(const std::vector<std::string>& args) {
 
 const RegisterVerb registered("project", "project info FILE | project resave IN OUT", project);
 
-}  // namespace
+} // namespace
 
-}  // namespace plaquet::tool
+} // namespace plaquet::tool
