@@ -1,29 +1,49 @@
-// A bounds-checked cursor over a byte buffer: every read says whether the
-// bytes were there, so parsers never read past their input.
+// A bounds-checked cursor over bytes held in memory or read from a stream in
+// blocks: every read says whether the bytes were there, so parsers never read
+// past their input, and a large file never has to be held whole.
 #pragma once
 
 #include "model/ByteImage.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace plaquet {
 
 class ByteReader {
 public:
+    /// Fills `dst` with up to `max` bytes; returns how many (0: end or error).
+    using Source = std::function<size_t(unsigned char* dst, size_t max)>;
+
+    /// Largest single take() a streaming reader serves.
+    static constexpr size_t kMaxTake = 4096;
+
     explicit ByteReader(std::string_view bytes)
-        : mData(reinterpret_cast<const unsigned char*>(bytes.data())), mSize(bytes.size()) {}
+        : mPos(reinterpret_cast<const unsigned char*>(bytes.data())), mEnd(mPos + bytes.size()),
+          mTotal(bytes.size()), mFetched(bytes.size()) {}
 
-    size_t remaining() const { return mSize - mPos; }
-    size_t position() const { return mPos; }
+    /// Streams `total` bytes from `source` in blocks, each byte combined by
+    /// exclusive-or with `mask` as it arrives.
+    ByteReader(Source source, uint64_t total, unsigned char mask = 0,
+               size_t blockSize = size_t{1} << 20)
+        : mSource(std::move(source)), mBuffer(std::max(blockSize, kMaxTake)), mPos(mBuffer.data()),
+          mEnd(mBuffer.data()), mTotal(total), mMask(mask) {}
 
-    /// Points `out` at the next `n` bytes and moves past them; false (and no
-    /// move) when fewer remain.
+    uint64_t remaining() const { return mTotal - position(); }
+    uint64_t position() const { return mFetched - static_cast<uint64_t>(mEnd - mPos); }
+    /// The source stopped before the bytes it promised.
+    bool sourceFailed() const { return mSourceFailed; }
+
+    /// Points `out` at the next `n` bytes (valid until the next call) and
+    /// moves past them; false (and no move) when fewer remain.
     bool take(size_t n, const unsigned char*& out) {
-        if (n > remaining())
+        if (n > static_cast<size_t>(mEnd - mPos) && !refill(n))
             return false;
-        out = mData + mPos;
+        out = mPos;
         mPos += n;
         return true;
     }
@@ -36,9 +56,16 @@ public:
     }
 
 private:
-    const unsigned char* mData;
-    size_t mSize;
-    size_t mPos = 0;
+    bool refill(size_t n);
+
+    Source mSource;
+    std::vector<unsigned char> mBuffer;
+    const unsigned char* mPos;
+    const unsigned char* mEnd;
+    uint64_t mTotal;
+    uint64_t mFetched = 0; // bytes obtained so far (from the source or in memory)
+    unsigned char mMask = 0;
+    bool mSourceFailed = false;
 };
 
 } // namespace plaquet

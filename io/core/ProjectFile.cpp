@@ -4,13 +4,12 @@
 #include "model/ByteReader.h"
 #include "model/RingCodec.h"
 #include "model/RingOperations.h"
-#include "platform/AtomicFile.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <limits>
-#include <memory>
 
 namespace plaquet {
 
@@ -97,85 +96,128 @@ constexpr size_t kDrawingMin = DrawingRecord::kPathSize + 4 + 4 + 4;
 
 namespace {
 
-// A file image written once into memory of its final size (no zero fill, no
-// growth), then handed to the file system whole.
-struct FileImage {
-    std::unique_ptr<char[]> data;
-    size_t size = 0;
-    std::string_view view() const { return {data.get(), size}; }
+// What a save writes, gathered first so the length is known up front.
+struct SavePlan {
+    SavedPlacement placed;
+    std::vector<PieceRing> merged;
+    uint64_t payloadSize = 0;
 };
 
-// Payload at `headerBytes` into a new image; the caller fills the header.
-FileImage encode(const Project& project, size_t headerBytes) {
-    SavedPlacement placed = savedPlacement(project);
-    std::vector<PieceRing> merged;
-    merged.reserve(project.drawings.size());
-    uint64_t size = 4 + 4 + PlacementRecord::kSize * placed.records.size() + 4;
-    if (!placed.pieces.empty()) {
+SavePlan planSave(const Project& project) {
+    SavePlan plan;
+    plan.placed = savedPlacement(project);
+    plan.merged.reserve(project.drawings.size());
+    uint64_t size = 4 + 4 + PlacementRecord::kSize * plan.placed.records.size() + 4;
+    if (!plan.placed.pieces.empty()) {
         size += 4;
-        for (const PieceNode* piece : placed.pieces)
+        for (const PieceNode* piece : plan.placed.pieces)
             size += serialisedSize(*piece);
     }
     for (const auto& d : project.drawings) {
-        merged.push_back(mergedRing(d));
+        plan.merged.push_back(mergedRing(d));
         size += DrawingRecord::kPathSize + 4 + PieceCount::kSize * d.counts.size() +
                 serialisedSize(d.pieces) + 4 +
-                (merged.back().empty() ? 0 : serialisedSize(merged.back()));
+                (plan.merged.back().empty() ? 0 : serialisedSize(plan.merged.back()));
     }
+    plan.payloadSize = size;
+    return plan;
+}
 
-    FileImage image;
-    image.size = headerBytes + size;
-    image.data.reset(new char[image.size]);
-    char* p = image.data.get() + headerBytes;
-    auto put = [&p](const auto& bytes) {
-        std::memcpy(p, bytes.data(), bytes.size());
-        p += bytes.size();
-    };
-    p = writeU32(p, placed.pieces.empty() ? 0 : 1);
-    if (!placed.pieces.empty()) {
-        p = writeU32(p, static_cast<uint32_t>(placed.pieces.size()));
-        for (const PieceNode* piece : placed.pieces)
-            p = writePiece(p, *piece);
+// Sinks hand out room for the next `n` bytes and take back the end of what
+// was written there.
+struct MemorySink {
+    char* p;
+    char* reserve(size_t) { return p; }
+    void advance(char* end) { p = end; }
+};
+
+// Writes through a reused block, scrambling each block as it leaves, so a
+// large project is never held a second time in memory.
+struct FileSink {
+    AtomicFileWriter& file;
+    unsigned char mask;
+    std::vector<char> block = std::vector<char>(size_t{1} << 20);
+    size_t used = 0;
+
+    char* reserve(size_t n) {
+        if (used + n > block.size())
+            flush();
+        if (n > block.size())
+            block.resize(n);
+        return block.data() + used;
     }
-    p = writeU32(p, static_cast<uint32_t>(placed.records.size()));
+    void advance(char* end) { used = static_cast<size_t>(end - block.data()); }
+    void flush() {
+        if (mask)
+            scramble(block.data(), used);
+        file.write({block.data(), used});
+        used = 0;
+    }
+};
+
+template <typename Sink> void emitPayload(const Project& project, const SavePlan& plan, Sink& out) {
+    auto u32 = [&out](uint32_t v) { out.advance(writeU32(out.reserve(4), v)); };
+    auto put = [&out](const auto& bytes) {
+        char* p = out.reserve(bytes.size());
+        std::memcpy(p, bytes.data(), bytes.size());
+        out.advance(p + bytes.size());
+    };
+    auto ring = [&](const PieceRing& r) {
+        u32(static_cast<uint32_t>(r.size()));
+        for (const auto& piece : r)
+            out.advance(writePiece(out.reserve(serialisedSize(piece)), piece));
+    };
+    const SavedPlacement& placed = plan.placed;
+    u32(placed.pieces.empty() ? 0 : 1);
+    if (!placed.pieces.empty()) {
+        u32(static_cast<uint32_t>(placed.pieces.size()));
+        for (const PieceNode* piece : placed.pieces)
+            out.advance(writePiece(out.reserve(serialisedSize(*piece)), *piece));
+    }
+    u32(static_cast<uint32_t>(placed.records.size()));
     for (const PlacementRecord* r : placed.records)
         put(r->bytes);
-    p = writeU32(p, static_cast<uint32_t>(project.drawings.size()));
+    u32(static_cast<uint32_t>(project.drawings.size()));
     for (size_t i = 0; i < project.drawings.size(); ++i) {
         const DrawingRecord& d = project.drawings[i];
         put(d.sourcePath);
-        p = writeU32(p, static_cast<uint32_t>(d.counts.size()));
+        u32(static_cast<uint32_t>(d.counts.size()));
         for (const auto& c : d.counts)
             put(c.bytes);
-        p = writeRing(p, d.pieces);
-        p = writeU32(p, merged[i].empty() ? 0 : 1);
-        if (!merged[i].empty())
-            p = writeRing(p, merged[i]);
+        ring(d.pieces);
+        u32(plan.merged[i].empty() ? 0 : 1);
+        if (!plan.merged[i].empty())
+            ring(plan.merged[i]);
     }
-    return image;
 }
 
-FileImage encodeFile(const Project& project, bool scrambled) {
-    FileImage image = encode(project, 4);
-    size_t payload = image.size - 4;
-    writeU32(image.data.get(), static_cast<uint32_t>(payload));
+// The whole file in memory: length, then the payload.
+std::string encodeInMemory(const Project& project, bool withLength, bool scrambled) {
+    SavePlan plan = planSave(project);
+    size_t header = withLength ? 4 : 0;
+    std::string out(header + plan.payloadSize, '\0');
+    if (withLength)
+        writeU32(out.data(), static_cast<uint32_t>(plan.payloadSize));
+    MemorySink sink{out.data() + header};
+    emitPayload(project, plan, sink);
     if (scrambled)
-        scramble(image.data.get() + 4, payload);
-    return image;
+        scramble(out.data() + header, plan.payloadSize);
+    return out;
 }
 
 } // namespace
 
 std::string encodeProjectPayload(const Project& project) {
-    return std::string(encode(project, 0).view());
+    return encodeInMemory(project, false, false);
 }
 
 std::string encodeProjectFile(const Project& project, bool scrambled) {
-    return std::string(encodeFile(project, scrambled).view());
+    return encodeInMemory(project, true, scrambled);
 }
 
-bool decodeProjectPayload(std::string_view payload, Project& out, std::string& error) {
-    ByteReader in(payload);
+namespace {
+
+bool decodePayload(ByteReader& in, Project& out, std::string& error) {
     Project p;
 
     bool hasPlaced;
@@ -280,6 +322,17 @@ bool decodeProjectPayload(std::string_view payload, Project& out, std::string& e
     return true;
 }
 
+} // namespace
+
+bool decodeProjectPayload(std::string_view payload, Project& out, std::string& error) {
+    ByteReader in(payload);
+    return decodePayload(in, out, error);
+}
+
+bool decodeProjectPayload(ByteReader& in, Project& out, std::string& error) {
+    return decodePayload(in, out, error);
+}
+
 bool decodeProjectFile(std::string_view fileBytes, bool scrambled, Project& out,
                        std::string& error) {
     if (fileBytes.size() < 4) {
@@ -308,31 +361,42 @@ std::string readProjectFile(const std::string& path, bool scrambled, Project& pr
     std::streamoff size = in.tellg();
     if (size < 0)
         return "cannot read " + path;
-    // The length field is 32 bits: anything larger cannot be a project, and
-    // is refused before it is read into memory.
-    if (static_cast<uint64_t>(size) > uint64_t{std::numeric_limits<uint32_t>::max()} + 4)
-        return path + " is too large for a project file";
-    FileImage bytes{std::unique_ptr<char[]>(new char[static_cast<size_t>(size)]),
-                    static_cast<size_t>(size)};
     in.seekg(0);
-    if (!in.read(bytes.data.get(), size))
-        return "cannot read " + path;
-    // Unscrambled in place rather than in a second copy.
-    if (scrambled && bytes.size >= 4)
-        scramble(bytes.data.get() + 4, bytes.size - 4);
+    unsigned char header[4];
+    if (size < 4 || !in.read(reinterpret_cast<char*>(header), 4))
+        return "the file is " + std::to_string(size) + " bytes long, too short for a project";
+    uint32_t length = loadLE<uint32_t>(header);
+    if (static_cast<uint64_t>(length) != static_cast<uint64_t>(size) - 4)
+        return "the length field says " + std::to_string(length) +
+               " bytes of data but the file holds " + std::to_string(size - 4);
+    // Streamed in blocks and unscrambled on the way: a large project is
+    // never held twice in memory.
+    ByteReader reader(
+        [&in](unsigned char* dst, size_t max) {
+            in.read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(max));
+            return static_cast<size_t>(in.gcount());
+        },
+        length, scrambled ? kProjectMask : 0);
     Project fresh;
     std::string error;
-    if (!decodeProjectFile(bytes.view(), false, fresh, error))
-        return error;
+    if (!decodePayload(reader, fresh, error))
+        return reader.sourceFailed() ? "cannot read " + path : error;
     project = std::move(fresh);
     return {};
 }
 
 std::string writeProjectFile(const std::string& path, const Project& project, bool scrambled) {
-    FileImage file = encodeFile(project, scrambled);
-    if (file.size - 4 > std::numeric_limits<uint32_t>::max())
+    SavePlan plan = planSave(project);
+    if (plan.payloadSize > std::numeric_limits<uint32_t>::max())
         return "the project is too large for the 32-bit length of a project file";
-    return writeFileAtomically(path, file.view());
+    AtomicFileWriter file(path);
+    char header[4];
+    writeU32(header, static_cast<uint32_t>(plan.payloadSize));
+    file.write({header, 4});
+    FileSink sink{file, scrambled ? kProjectMask : static_cast<unsigned char>(0)};
+    emitPayload(project, plan, sink);
+    sink.flush();
+    return file.commit();
 }
 
 } // namespace plaquet

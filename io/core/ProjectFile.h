@@ -3,6 +3,7 @@
 // merged copies. ".plq" payloads are scrambled byte by byte with one mask.
 #pragma once
 
+#include "model/ByteReader.h"
 #include "model/Project.h"
 
 #include <string>
@@ -26,6 +27,8 @@ std::string encodeProjectFile(const Project& project, bool scrambled);
 /// other (one record per placed piece, one count per drawing piece, nothing
 /// left over). Working rings are rebuilt. False with a reason on failure.
 bool decodeProjectPayload(std::string_view payload, Project& out, std::string& error);
+/// As above, from a reader (which may stream the payload from a file).
+bool decodeProjectPayload(ByteReader& in, Project& out, std::string& error);
 /// Checks the length field against the size, unscrambles and parses.
 bool decodeProjectFile(std::string_view fileBytes, bool scrambled, Project& out,
                        std::string& error);

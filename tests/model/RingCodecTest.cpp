@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace plaquet {
@@ -106,6 +107,37 @@ TEST(RingCodec, DamagedInputIsRefusedWithAReason) {
         EXPECT_FALSE(error.empty()) << c.name;
     }
     EXPECT_FALSE(deserialiseRing(good + "x", out, error));
+}
+
+// A source that hands out a few bytes at a time, scrambled, must give the
+// same ring as the bytes in memory; one that stops early is reported.
+TEST(RingCodec, StreamedReadingMatchesInMemory) {
+    PieceRing ring{squarePiece("a"), squarePiece("b", 10)};
+    ring.push_back(ring[0]);
+    const std::string flat = serialiseRing(ring);
+    for (size_t cut : {flat.size(), flat.size() / 2}) {
+        std::string scrambled = flat.substr(0, cut);
+        for (char& c : scrambled)
+            c = static_cast<char>(c ^ 0x6B);
+        size_t at = 0, call = 0;
+        ByteReader in(
+            [&](unsigned char* dst, size_t max) {
+                size_t n = std::min({max, scrambled.size() - at, 1 + (call++ % 7)});
+                std::memcpy(dst, scrambled.data() + at, n);
+                at += n;
+                return n;
+            },
+            flat.size(), 0x6B);
+        PieceRing back;
+        std::string error;
+        bool ok = readRing(in, back, error);
+        EXPECT_EQ(ok, cut == flat.size()) << error;
+        EXPECT_EQ(in.sourceFailed(), cut != flat.size());
+        if (ok) {
+            EXPECT_EQ(back, ring);
+            EXPECT_EQ(in.remaining(), 0u);
+        }
+    }
 }
 
 } // namespace
