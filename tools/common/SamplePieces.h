@@ -86,7 +86,7 @@ struct PieceSpec {
     double w, h;
 };
 
-/// A drawing with one piece per spec, size text `size`, import default counts.
+/// A drawing with one piece per description, size text `size`, import default counts.
 inline DrawingRecord drawing(const std::string& path, const std::vector<PieceSpec>& specs,
                              const std::string& size = "38") {
     DrawingRecord d;
