@@ -54,6 +54,15 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     connect(mCanvas, &CITSViewDlg::libraryRedrawRequested, mLibrary,
             [this] { mLibrary->viewport()->update(); });
     connect(mLibrary, &CGraphicLibDlg::modified, this, &CPlaquetDlg::markChanged);
+    connect(mCanvas, &CITSViewDlg::layoutModified, this, &CPlaquetDlg::markChanged);
+    connect(mCanvas, &CITSViewDlg::messageRequested, this, [this](int id) { inform(text(id)); });
+    connect(mCanvas, &CITSViewDlg::selectAllRequested, mLibrary, &CGraphicLibDlg::selectAll);
+    connect(mCanvas, &CITSViewDlg::mainWindowMessage, this,
+            [this](int number) { postMessage(this, number); });
+    mCanvas->askYesNo = [this](int captionId, int textId) {
+        return ask(captionId, textId, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
     connect(mLibrary, &CGraphicLibDlg::messageRequested, this,
             [this](int id) { inform(text(id)); });
     mToolbar->setKeyHandler([this](int key, Qt::KeyboardModifiers mods, bool down) {
@@ -183,8 +192,8 @@ bool CPlaquetDlg::askToSaveFirst() {
 }
 
 void CPlaquetDlg::afterProjectReplaced() {
+    mCanvas->layoutChanged();
     mLibrary->refresh();
-    mCanvas->rebuildHover();
     mCanvas->redrawAll();
     setWindowTitle(QString::fromStdString(mSession.windowTitle()));
 }
@@ -288,13 +297,16 @@ void CPlaquetDlg::mouseMoveEvent(QMouseEvent* event) {
     QDialog::mouseMoveEvent(event);
 }
 
-void CPlaquetDlg::handleLayoutKey(int key, Qt::KeyboardModifiers mods, bool down) {
-    if (!down)
-        return;
-    if (key == Qt::Key_A && (mods & Qt::ControlModifier))
-        mLibrary->selectAll();
-    else if (key == Qt::Key_Q && (mods & Qt::ControlModifier))
-        postMessage(this, msg::kAddRectangle);
+void CPlaquetDlg::handleLayoutKey(int key, Qt::KeyboardModifiers, bool down) {
+    static const std::pair<int, WorkspaceKey> keys[] = {
+        {Qt::Key_Shift, WorkspaceKey::Shift}, {Qt::Key_Control, WorkspaceKey::Control},
+        {Qt::Key_Space, WorkspaceKey::Space}, {Qt::Key_Left, WorkspaceKey::Left},
+        {Qt::Key_Right, WorkspaceKey::Right}, {Qt::Key_Up, WorkspaceKey::Up},
+        {Qt::Key_Down, WorkspaceKey::Down},   {Qt::Key_A, WorkspaceKey::A},
+        {Qt::Key_Q, WorkspaceKey::Q},         {Qt::Key_Z, WorkspaceKey::Z}};
+    for (auto [qtKey, workspaceKey] : keys)
+        if (qtKey == key)
+            mCanvas->key(workspaceKey, down);
 }
 
 } // namespace plaquet

@@ -168,6 +168,52 @@ TEST(LibraryPanel, WheelScrollsAndNeverPastTheRange) {
     EXPECT_EQ(p.library.layout().vertical.position, 12);
 }
 
+void moveTo(QWidget* w, QPoint at, Qt::MouseButtons buttons = Qt::NoButton) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton,
+                  buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(Canvas, PiecesFromTheLibraryArePlacedByClickAndDragAndRemoved) {
+    Panels p;
+    p.canvas.repaint(); // fits 1200 x 900 mm at 2 mm per pixel
+    const PieceCount& vamp = p.project.drawings[0].counts[0];
+    p.click(p.cell(0, 0));
+    ASSERT_EQ(p.current(), (Selection{0, 0}));
+
+    // A click on free space places the piece centred on the click.
+    moveTo(&p.canvas, {150, 300});
+    QTest::mouseClick(&p.canvas, Qt::LeftButton, {}, {150, 300});
+    ASSERT_EQ(p.project.placed.size(), 1u);
+    const PlacementRecord& first = p.project.placed[0].record;
+    EXPECT_NEAR((first.minX() + first.maxX()) / 2, 300, 1.0);
+    EXPECT_NEAR((first.minY() + first.maxY()) / 2, 450, 1.0); // 300 px * 2 - 150
+    EXPECT_EQ(vamp.leftCompleted(), 1);
+
+    // A drag toward it stops at the spacing from it.
+    QTest::mousePress(&p.canvas, Qt::LeftButton, {}, {500, 300});
+    moveTo(&p.canvas, {420, 300}, Qt::LeftButton);
+    QTest::mouseRelease(&p.canvas, Qt::LeftButton, {}, {420, 300});
+    ASSERT_EQ(p.project.placed.size(), 2u);
+    const PlacementRecord& second = p.project.placed[1].record;
+    EXPECT_GT(second.minX(), first.minX());
+    EXPECT_LT(second.minX() - first.maxX(), 2.0);
+    EXPECT_GT(second.minX() - first.maxX(), -5.0); // outlines touch only near the boxes' edges
+    Project firstOnly;
+    firstOnly.placed.add(p.project.placed[0]);
+    LayoutWorkspace check(firstOnly, p.canvas.view());
+    EXPECT_FALSE(check.overlapsLayout(p.project.placed[1].working))
+        << "placed pieces never overlap";
+    EXPECT_EQ(vamp.leftCompleted(), 2);
+
+    // Without a current piece the right button removes the piece under it.
+    p.click({995, 470});
+    ASSERT_TRUE(p.current().none());
+    QTest::mouseClick(&p.canvas, Qt::RightButton, {}, {150, 300});
+    ASSERT_EQ(p.project.placed.size(), 1u);
+    EXPECT_EQ(vamp.leftCompleted(), 1);
+}
+
 TEST(Canvas, WheelZoomKeepsThePointUnderTheCursorAndShiftRightClickFits) {
     Panels p;
     p.canvas.repaint();

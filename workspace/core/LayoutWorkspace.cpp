@@ -484,6 +484,14 @@ void LayoutWorkspace::answerClearLayout(bool yes) {
     mHistory.clear();
 }
 
+void LayoutWorkspace::dropCurrentPiece() {
+    setCurrentNone();
+    if (mMode == CanvasMode::Placing)
+        mMode = CanvasMode::Idle;
+    mReq.redrawAll();
+    mReq.refreshProperties = true;
+}
+
 void LayoutWorkspace::clearAll() {
     setCurrentNone();
     mMode = CanvasMode::Idle;

@@ -86,6 +86,9 @@ public:
     void undo();
     /// Empties the layout and the workspace state (new or opened project).
     void clearAll();
+    /// No current piece any more (the library was clicked outside its cells,
+    /// or the piece was deleted): the hover copies go and the mode is Idle.
+    void dropCurrentPiece();
     /// The placed layout was replaced or changed outside the engine.
     void layoutReplaced();
 

@@ -258,11 +258,11 @@ void CGraphicLibDlg::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CGraphicLibDlg::noCurrentPiece() {
+    if (mCanvas)
+        mCanvas->dropCurrentPiece();
     if (mProject)
         mProject->selection.clear();
     mMulti.clear();
-    if (mCanvas)
-        mCanvas->rebuildHover();
     emit currentPieceChanged();
 }
 
@@ -271,10 +271,11 @@ void CGraphicLibDlg::takeCell(CellHit cell, QPoint at) {
     PieceCount& c = mProject->drawings[cell.row].counts[piece];
     FootZone zone =
         LibraryLayout::footZoneAt(mLayout.cellRect(cell.row, cell.column), at.x(), at.y());
-    mProject->selection = {cell.row, piece};
     c.setFootMode(footAfterCellClick(c.footMode(), footStatus(footCounts(c)), zone));
+    // The engine builds the hover copies, mirrored for the right foot.
     if (mCanvas)
-        mCanvas->rebuildHover();
+        mCanvas->takePiece(cell.row, piece);
+    mProject->selection = {cell.row, piece};
 }
 
 void CGraphicLibDlg::leftClick(QPoint at, bool ctrl) {
@@ -362,11 +363,8 @@ void CGraphicLibDlg::afterDeletion() {
     mMulti.clear();
     mHover = {};
     refresh();
-    if (mCanvas) {
-        mCanvas->rebuildHover();
-        mCanvas->setLayerDirty(1);
-        mCanvas->update();
-    }
+    if (mCanvas)
+        mCanvas->layoutChanged();
     emit currentPieceChanged();
     emit modified();
 }

@@ -13,6 +13,7 @@
 #include "workspace/ui/PieceDrawing.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
@@ -28,6 +29,8 @@ const QColor kAreaFill(249, 249, 249);
 const QColor kGridColor(240, 240, 240);
 const QColor kDragLine(0, 255, 0);
 const QColor kOverlayColor(0, 255, 0);
+const QColor kSelectionPen(251, 116, 14);
+const QColor kRubberBand(255, 0, 0);
 
 QString fromNarrow(const std::string& narrow) {
     return QString::fromStdString(narrowToUtf8(narrow));
@@ -47,7 +50,12 @@ CITSViewDlg::CITSViewDlg(QWidget* parent) : QWidget(parent) {
     for (auto [id, fallback] : items) {
         QAction* a = mMenu->addAction(QString::fromUtf8(fallback));
         a->setData(id);
-        a->setEnabled(false); // the group commands come with the layout engine
+        connect(a, &QAction::triggered, this, [this, id] {
+            if (!mWorkspace)
+                return;
+            mWorkspace->command(static_cast<CanvasCommand>(id));
+            serve();
+        });
     }
 
     mTimer = new QTimer(this);
@@ -60,8 +68,131 @@ CITSViewDlg::~CITSViewDlg() = default;
 
 void CITSViewDlg::setProject(Project* project) {
     mProject = project;
-    rebuildHover();
+    mWorkspace.reset();
+    if (mProject) {
+        mWorkspace = std::make_unique<LayoutWorkspace>(*mProject, mView);
+        refreshOptions();
+    }
     redrawAll();
+}
+
+void CITSViewDlg::refreshOptions() {
+    if (!mWorkspace)
+        return;
+    const Settings& s = appState().settings;
+    LayoutOptions o;
+    o.layoutDis = s.layout_dis;
+    o.autoLeftRight = s.auto_leftright != 0;
+    o.flagExport = s.flag_export != 0;
+    o.rotateAng1 = s.rotate_ang1;
+    o.rotateAng2 = s.rotate_ang2;
+    o.machineWidth = machineWidthMm();
+    o.machineHeight = machineHeightMm();
+    mWorkspace->setOptions(o);
+}
+
+void CITSViewDlg::takePiece(int drawing, int piece) {
+    if (mWorkspace && mWorkspace->takePiece(drawing, piece))
+        serve();
+}
+
+void CITSViewDlg::dropCurrentPiece() {
+    if (!mWorkspace)
+        return;
+    mWorkspace->dropCurrentPiece();
+    serve();
+}
+
+void CITSViewDlg::layoutChanged() {
+    if (!mWorkspace)
+        return;
+    mWorkspace->layoutReplaced();
+    mWorkspace->dropCurrentPiece();
+    mLayerDirty = 1;
+    serve();
+}
+
+bool CITSViewDlg::hasHover() const {
+    return mWorkspace && mWorkspace->hasCurrentPiece() && mWorkspace->hoverWorking();
+}
+
+void CITSViewDlg::key(WorkspaceKey k, bool down) {
+    if (!mWorkspace)
+        return;
+    if (k == WorkspaceKey::Shift)
+        mShift = down;
+    if (k == WorkspaceKey::Control)
+        mCtrl = down;
+    if (down)
+        mWorkspace->keyDown(k);
+    else
+        mWorkspace->keyUp(k);
+    serve();
+}
+
+void CITSViewDlg::serve(bool fromMouseMove) {
+    if (!mWorkspace)
+        return;
+    WorkspaceRequests r = mWorkspace->takeRequests();
+    if (r.staticLayerDirty)
+        mLayerDirty = mLayerDirty == -1 ? -1 : 1;
+    if (r.fitView) {
+        mView.fitPending = true;
+        mLayerDirty = 1;
+        r.redrawCanvas = true;
+    }
+    if (r.zoom) {
+        mView.zoomAt(r.zoomAt, r.zoomDelta);
+        mLayerDirty = 1;
+        r.redrawCanvas = true;
+    }
+    if (r.overlayTextId != 0)
+        mOverlay = QString::fromStdString(appState().text(r.overlayTextId));
+    if (r.redrawCanvas) {
+        if (fromMouseMove)
+            mRedrawTarget = kRedrawBoth; // the timer repaints
+        else
+            update();
+    }
+    if (r.redrawLibrary)
+        emit libraryRedrawRequested();
+    if (r.refreshProperties)
+        emit propertiesRefreshRequested();
+    if (r.selectAllInLibrary)
+        emit selectAllRequested();
+    if (r.openAddRectangle)
+        emit mainWindowMessage(1024 + 26);
+    if (r.postToMainWindow != 0)
+        emit mainWindowMessage(1024 + r.postToMainWindow);
+    if (mWorkspace->modified()) {
+        mWorkspace->setModified(false);
+        emit layoutModified();
+    }
+    if (r.messageBoxTextId != 0)
+        emit messageRequested(r.messageBoxTextId);
+    if (r.showContextMenu) {
+        if (!mMenuTextsSet) {
+            // Texts from the language table unless missing (the id comes
+            // back) or too short to be a real caption.
+            for (QAction* a : mMenu->actions()) {
+                int id = a->data().toInt();
+                QString t = QString::fromStdString(appState().text(id));
+                int minLength = id == 32774 ? 3 : 2;
+                if (t != QString::number(id) && t.size() >= minLength)
+                    a->setText(t);
+            }
+            mMenuTextsSet = true;
+        }
+        QPoint at = r.contextMenuSource == MouseSource::Canvas
+                        ? mapToGlobal(QPoint(r.contextMenuAt.x, r.contextMenuAt.y))
+                        : QCursor::pos();
+        mMenu->popup(at);
+    }
+    if (r.askClearLayout) {
+        bool yes = askYesNo ? askYesNo(100035, 100036) : false;
+        mWorkspace->answerClearLayout(yes);
+        serve();
+    }
 }
 
 double CITSViewDlg::machineWidthMm() const {
@@ -113,36 +244,13 @@ void CITSViewDlg::setOverlayMessage(const QString& text) {
     update();
 }
 
-void CITSViewDlg::rebuildHover() {
-    mHover.reset();
-    if (!mProject || mProject->selection.none())
-        return;
-    const auto& drawings = mProject->drawings;
-    int d = mProject->selection.drawing, p = mProject->selection.piece;
-    if (d >= static_cast<int>(drawings.size()))
-        return;
-    const DrawingRecord& drawing = drawings[d];
-    if (p >= static_cast<int>(drawing.workingPieces.size()) ||
-        p >= static_cast<int>(drawing.counts.size()))
-        return;
-    const MergedCopy* merged = drawing.mergedCopyOf(static_cast<size_t>(p));
-    PieceNode piece = merged ? merged->copy : drawing.workingPieces[p];
-    Bounds b = pieceBounds(piece);
-    if (b.empty)
-        return;
-    scaleOffset(piece.layers, 1, 1, -b.minX, -b.minY);
-    mHoverWidthMm = b.maxX - b.minX;
-    mHoverHeightMm = b.maxY - b.minY;
-    // Right-foot pieces are the mirror images of the left ones.
-    if (drawing.counts[p].footMode() == PieceCount::kFootModeRight)
-        scaleOffset(piece.layers, -1, 1, mHoverWidthMm, 0);
-    mHover = std::move(piece);
-}
-
 void CITSViewDlg::clearAll() {
-    if (mProject)
+    if (mWorkspace) {
+        mWorkspace->clearAll();
+        mWorkspace->takeRequests();
+    } else if (mProject) {
         mProject->reset();
-    mHover.reset();
+    }
     mPhotoState = 0;
     mPhotoPath.clear();
     mPhoto = QImage();
@@ -205,9 +313,24 @@ void CITSViewDlg::drawStaticLayer(QPainter& painter) {
             painter.drawLine(v.pxX(x), top + 1, v.pxX(x), bottom - 1);
     }
 
-    if (mProject)
-        for (const PlacedPiece& placed : mProject->placed)
-            drawPiece(painter, placed.full, v);
+    if (!mProject)
+        return;
+    std::vector<char> selected(mProject->placed.size(), 0);
+    bool moving = false;
+    if (mWorkspace) {
+        for (size_t i : mWorkspace->selection())
+            if (i < selected.size())
+                selected[i] = 1;
+        moving = mWorkspace->canvasMode() == CanvasMode::MovingGroup;
+    }
+    for (size_t i = 0; i < mProject->placed.size(); ++i) {
+        if (selected[i] && moving)
+            continue; // follows the mouse, drawn over the layer
+        if (selected[i])
+            drawPiece(painter, mProject->placed[i].full, v, 0, 0, 2, kSelectionPen);
+        else
+            drawPiece(painter, mProject->placed[i].full, v);
+    }
 }
 
 void CITSViewDlg::rebuildStaticLayer(const QSize& size, qreal dpr) {
@@ -236,27 +359,47 @@ QString CITSViewDlg::hoverText() const {
 }
 
 void CITSViewDlg::drawDynamic(QPainter& painter) {
-    if (!mMouseMoved || !mMouseOver)
+    if (!mWorkspace || !mMouseMoved)
         return;
     const CanvasView& v = mView;
-    if (mHover) {
-        double dx = v.mmX(mMouse.x()) - mHoverWidthMm / 2;
-        double dy = v.mmY(mMouse.y()) - mHoverHeightMm / 2;
-        drawPiece(painter, *mHover, v, dx, dy);
+    const LayoutWorkspace& w = *mWorkspace;
+    bool overCanvas = mMouseOver && w.mouseSource() == MouseSource::Canvas;
+    if (overCanvas && w.canvasMode() == CanvasMode::MovingGroup) {
+        if (w.groupMoveKind() == 1) {
+            for (const PlacedPiece& copy : w.movingCopies())
+                drawPiece(painter, copy.full, v, 0, 0, 2, kSelectionPen);
+        } else {
+            for (size_t i : w.selection())
+                if (i < mProject->placed.size())
+                    drawPiece(painter, mProject->placed[i].full, v, 0, 0, 2, kSelectionPen);
+        }
+    } else if (overCanvas && hasHover()) {
+        const PieceNode& hover = w.hoverMerged() ? *w.hoverMerged() : *w.hoverWorking();
+        PieceBox box = pieceBox(hover);
+        double dx = v.mmX(mMouse.x()) - (box.minX + box.maxX) / 2;
+        double dy = v.mmY(mMouse.y()) - (box.minY + box.maxY) / 2;
+        drawPiece(painter, hover, v, dx, dy);
         if (appState().settings.show_txt) {
             QString text = hoverText();
             QFontMetrics fm = painter.fontMetrics();
-            int w = fm.horizontalAdvance(text);
-            int bottom = mMouse.y() - static_cast<int>(mHoverHeightMm / v.mmPerPixel / 2);
-            QRect box(mMouse.x() - w / 2, bottom - fm.height(), w, fm.height());
-            painter.fillRect(box, Qt::white);
+            int tw = fm.horizontalAdvance(text);
+            int bottom = mMouse.y() - static_cast<int>(box.height() / v.mmPerPixel / 2);
+            QRect rect(mMouse.x() - tw / 2, bottom - fm.height(), tw, fm.height());
+            painter.fillRect(rect, Qt::white);
             painter.setPen(Qt::black);
-            painter.drawText(box, Qt::AlignCenter, text);
+            painter.drawText(rect, Qt::AlignCenter, text);
         }
     }
-    if (mLeftDown) {
+    QPoint press(w.pressPoint().x, w.pressPoint().y);
+    QPoint current(w.currentPoint().x, w.currentPoint().y);
+    if (w.rubberBandActive() && w.canvasMode() == CanvasMode::Idle) {
+        QPen pen(kRubberBand, 1, Qt::DashLine);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(press, current).normalized());
+    } else if (w.leftButtonDown() && overCanvas) {
         painter.setPen(QPen(kDragLine, 2));
-        painter.drawLine(mPressPoint, mMouse);
+        painter.drawLine(press, current);
     }
 }
 
@@ -286,11 +429,36 @@ void CITSViewDlg::paintEvent(QPaintEvent*) {
     }
 }
 
+PointPx CITSViewDlg::px(const QMouseEvent* event) {
+    syncModifiers(event->modifiers());
+    QPoint p = event->position().toPoint();
+    return {p.x(), p.y()};
+}
+
+void CITSViewDlg::syncModifiers(Qt::KeyboardModifiers mods) {
+    // The engine learns Shift and Ctrl from key events; a key pressed while
+    // another window had the keyboard is caught up here.
+    bool shift = mods & Qt::ShiftModifier, ctrl = mods & Qt::ControlModifier;
+    if (shift != mShift) {
+        mShift = shift;
+        shift ? mWorkspace->keyDown(WorkspaceKey::Shift) : mWorkspace->keyUp(WorkspaceKey::Shift);
+    }
+    if (ctrl != mCtrl) {
+        mCtrl = ctrl;
+        ctrl ? mWorkspace->keyDown(WorkspaceKey::Control)
+             : mWorkspace->keyUp(WorkspaceKey::Control);
+    }
+}
+
 void CITSViewDlg::mouseMoveEvent(QMouseEvent* event) {
     mMouse = event->position().toPoint();
     mMouseMoved = true;
     mMouseOver = true;
     mRedrawTarget = kRedrawBoth;
+    if (mWorkspace) {
+        mWorkspace->mouseMove(px(event));
+        serve(true);
+    }
 }
 
 void CITSViewDlg::leaveEvent(QEvent*) {
@@ -300,32 +468,60 @@ void CITSViewDlg::leaveEvent(QEvent*) {
 
 void CITSViewDlg::mousePressEvent(QMouseEvent* event) {
     mMouse = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) {
-        mLeftDown = true;
-        mPressPoint = mMouse;
+    if (!mWorkspace)
+        return;
+    switch (event->button()) {
+    case Qt::LeftButton:
+        mWorkspace->leftDown(px(event));
+        break;
+    case Qt::RightButton:
+        mWorkspace->rightDown(px(event));
+        break;
+    case Qt::MiddleButton:
+        mWorkspace->middleDown(px(event));
+        break;
+    default:
+        return;
     }
+    serve();
 }
 
 void CITSViewDlg::mouseReleaseEvent(QMouseEvent* event) {
     mMouse = event->position().toPoint();
-    if (event->button() == Qt::LeftButton) {
-        mLeftDown = false;
-        update();
-    } else if (event->button() == Qt::RightButton && (event->modifiers() & Qt::ShiftModifier)) {
-        requestFit(); // Shift + right click: the whole working area again
+    if (!mWorkspace)
+        return;
+    switch (event->button()) {
+    case Qt::LeftButton:
+        mWorkspace->leftUp(px(event));
+        break;
+    case Qt::RightButton:
+        mWorkspace->rightUp(px(event));
+        break;
+    case Qt::MiddleButton:
+        mWorkspace->middleUp(px(event));
+        break;
+    default:
+        return;
     }
+    update();
+    serve();
+}
+
+void CITSViewDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && mWorkspace) {
+        mWorkspace->rightDoubleClick(px(event));
+        serve();
+        return;
+    }
+    mousePressEvent(event); // the second press of a left or middle double click
 }
 
 void CITSViewDlg::wheelEvent(QWheelEvent* event) {
-    int delta = event->angleDelta().y();
-    bool shift = event->modifiers() & Qt::ShiftModifier;
-    // Without a piece to turn the wheel zooms as well.
-    if (shift || !mHover) {
-        mView.zoomAt(
-            {static_cast<int>(event->position().x()), static_cast<int>(event->position().y())},
-            delta);
-        mLayerDirty = 1;
-        update();
+    if (mWorkspace) {
+        syncModifiers(event->modifiers());
+        QPoint p = event->position().toPoint();
+        mWorkspace->wheel(event->angleDelta().y(), {p.x(), p.y()});
+        serve();
     }
     event->accept();
 }

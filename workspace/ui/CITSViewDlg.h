@@ -5,12 +5,14 @@
 
 #include "model/OutlineRecords.h"
 #include "workspace/core/CanvasView.h"
+#include "workspace/core/LayoutWorkspace.h"
 
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
-#include <optional>
+#include <functional>
+#include <memory>
 
 class QMenu;
 class QTimer;
@@ -55,11 +57,23 @@ public:
     void setOverlayMessage(const QString& text);
     QString overlayMessage() const { return mOverlay; }
 
-    /// Rebuilds the piece that follows the mouse from the current selection.
-    void rebuildHover();
-    bool hasHover() const { return mHover.has_value(); }
+    /// The layout engine that every input goes to (exists once a project is set).
+    LayoutWorkspace* workspace() const { return mWorkspace.get(); }
+    /// Copies the settings and the working area into the engine.
+    void refreshOptions();
+    /// Makes a library piece current (its foot mode as stored).
+    void takePiece(int drawing, int piece);
+    /// No current piece any more.
+    void dropCurrentPiece();
+    /// Pieces were deleted or the project replaced: caches and history go.
+    void layoutChanged();
+    bool hasHover() const;
+    /// A layout key from the toolbar or the main window.
+    void key(WorkspaceKey key, bool down);
     /// Forgets the current piece, the placed layout and the photograph.
     void clearAll();
+    /// Yes/No questions (caption id, text id); the main window answers them.
+    std::function<bool(int captionId, int textId)> askYesNo;
 
     RedrawTarget redrawTarget() const { return mRedrawTarget; }
     /// Counts paints (the repaint policy is tested on it).
@@ -71,12 +85,20 @@ public:
 signals:
     /// Counts or the library's current piece changed.
     void libraryRedrawRequested();
+    /// The layout or the counts changed (the project is modified).
+    void layoutModified();
+    void messageRequested(int textId);
+    void selectAllRequested();
+    void propertiesRefreshRequested();
+    /// A numbered command for the main window (add rectangle, F3, F5).
+    void mainWindowMessage(int number);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -86,6 +108,10 @@ private:
     void drawStaticLayer(QPainter& painter);
     void drawDynamic(QPainter& painter);
     QString hoverText() const;
+    /// Carries out what the engine asked for; moves only mark for the timer.
+    void serve(bool fromMouseMove = false);
+    PointPx px(const QMouseEvent* event);
+    void syncModifiers(Qt::KeyboardModifiers mods);
 
     Project* mProject = nullptr;
     CanvasView mView;
@@ -100,8 +126,7 @@ private:
     int mLayerDirty = -1;
 
     QString mOverlay;
-    std::optional<PieceNode> mHover; ///< box minimum at (0, 0)
-    double mHoverWidthMm = 0, mHoverHeightMm = 0;
+    std::unique_ptr<LayoutWorkspace> mWorkspace;
 
     QTimer* mTimer = nullptr;
     RedrawTarget mRedrawTarget = kRedrawNone;
@@ -109,10 +134,11 @@ private:
     QPoint mMouseAtLastTick; ///< where the timer saw it last
     bool mMouseMoved = false;
     bool mMouseOver = false;
-    bool mLeftDown = false;
-    QPoint mPressPoint;
     int mPaintCount = 0;
     QMenu* mMenu = nullptr;
+    bool mMenuTextsSet = false;
+    bool mShift = false;
+    bool mCtrl = false;
 };
 
 } // namespace plaquet
