@@ -4,11 +4,15 @@
 
 #include "CBlockInfo.h"
 #include "CLoadingDlg.h"
+#include "CMoreSetDlg.h"
 #include "app/core/AppState.h"
 #include "app/core/FileFilter.h"
 #include "io/core/ProjectPath.h"
+#include "io/ui/CSumInfoDlg.h"
 #include "platform/qt/PostedMessage.h"
 #include "platform/qt/TextIds.h"
+#include "workspace/core/RectanglePiece.h"
+#include "workspace/ui/CAddRectDlg.h"
 #include "workspace/ui/CGraphicLibDlg.h"
 #include "workspace/ui/CITSViewDlg.h"
 
@@ -32,6 +36,8 @@ constexpr int kTextShowProjection = 100028;
 constexpr int kTextHideProjection = 100029;
 
 } // namespace
+
+std::function<int(QDialog&)> CPlaquetDlg::runDialog = [](QDialog& dialog) { return dialog.exec(); };
 
 CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     : QDialog(parent), mSession(kProgramTitle, appState().text(kTextUntitled)) {
@@ -70,10 +76,13 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
         return true;
     });
 
+    connect(mToolbar, &CBlockInfo::settingsRequested, this, &CPlaquetDlg::openSettings);
+
     // Commands whose features are not in this build yet stay disabled
-    // rather than pretend to work.
+    // rather than pretend to work. The photograph needs the calibration
+    // library, whatever `use_camera` says.
     for (int id : {CBlockInfo::kImport, CBlockInfo::kExport, CBlockInfo::kExportCut,
-                   CBlockInfo::kSettings, CBlockInfo::kPhotograph})
+                   CBlockInfo::kPhotograph})
         mToolbar->button(id)->setEnabled(false);
     updateProjectionButton();
 
@@ -152,12 +161,16 @@ bool CPlaquetDlg::event(QEvent* event) {
     case msg::kSaveProject:
         saveProject();
         return true;
+    case msg::kLayoutSummary:
+        showSummary();
+        return true;
+    case msg::kAddRectangle:
+        addRectangle();
+        return true;
     case msg::kImport: // the import pipeline joins later
     case msg::kExport: // so does the export to the cutting program
     case msg::kImportPhase2:
-    case msg::kKeyF3:
-    case msg::kLayoutSummary: // and the layout summary
-    case msg::kAddRectangle:  // and the add-rectangle dialog
+    case msg::kKeyF3: // only reset the owner of a question nobody asks here
         return true;
     default:
         return QDialog::event(event);
@@ -262,6 +275,36 @@ bool CPlaquetDlg::confirmClose() {
     }
     return ask(kTextNotice, kTextQuitQuestion, QMessageBox::Yes | QMessageBox::No,
                QMessageBox::No) == QMessageBox::Yes;
+}
+
+void CPlaquetDlg::openSettings() {
+    AppState& state = appState();
+    CMoreSetDlg dlg(state.settings, state.settingsPath(), this);
+    if (runDialog(dlg) != QDialog::Accepted)
+        return; // Cancel, or the calibrate button, which keeps the other values
+    // Spacing, rotation steps and the foot switching reach the engine now;
+    // the grid and the labels show at the next full paint.
+    mCanvas->refreshOptions();
+    mCanvas->redrawAll();
+}
+
+void CPlaquetDlg::showSummary() {
+    CSumInfoDlg dlg(mProject, this);
+    runDialog(dlg);
+}
+
+void CPlaquetDlg::addRectangle() {
+    int d = mProject.selection.drawing;
+    if (d < 0 || d >= static_cast<int>(mProject.drawings.size()))
+        return; // the rectangle belongs to the current drawing; without one, no dialog
+    AppState& state = appState();
+    DrawingRecord& drawing = mProject.drawings[static_cast<size_t>(d)];
+    CAddRectDlg dlg(drawing, state.settings, state.settingsPath(), this);
+    if (runDialog(dlg) != QDialog::Accepted)
+        return;
+    plaquet::addRectangle(drawing, dlg.input());
+    mLibrary->refresh();
+    markChanged();
 }
 
 void CPlaquetDlg::reject() {

@@ -41,6 +41,10 @@ public:
     /// Picks a file: `save` chooses the save dialog; returns "" when cancelled.
     using FilePicker = std::function<QString(bool save, const QString& qtFilter)>;
     void setFilePicker(FilePicker picker) { mFilePicker = std::move(picker); }
+    /// Runs a modal dialog the main window opens (settings, layout summary,
+    /// rectangle, import naming) and returns its result; tests replace it to
+    /// answer the dialog.
+    static std::function<int(QDialog& dialog)> runDialog;
 
     /// Places the panels for a client area of W x H.
     void layoutPanels(int width, int height);
@@ -53,6 +57,12 @@ public:
     bool saveProject();
     /// The closing questions; true when the window may close.
     bool confirmClose();
+    /// The settings dialog, and what the canvas takes over from it.
+    void openSettings();
+    /// The layout summary (F5).
+    void showSummary();
+    /// The rectangle dialog for the current drawing (Ctrl+Q on the canvas).
+    void addRectangle();
 
 protected:
     bool event(QEvent* event) override;

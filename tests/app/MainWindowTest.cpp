@@ -2,15 +2,20 @@
 // posted as numbered events, keys, the project commands and the closing
 // questions (answered by the test instead of a message box).
 #include "app/CBlockInfo.h"
+#include "app/CMoreSetDlg.h"
 #include "app/CPlaquetDlg.h"
 #include "app/core/AppState.h"
+#include "io/ui/CSumInfoDlg.h"
 #include "tools/common/SamplePieces.h"
+#include "workspace/ui/CAddRectDlg.h"
 #include "workspace/ui/CGraphicLibDlg.h"
 #include "workspace/ui/CITSViewDlg.h"
 
+#include "../WidgetFind.h"
 #include "../platform/TempDir.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -38,6 +43,39 @@ struct Answers {
             ++pickedFiles;
             return file;
         });
+    }
+};
+
+/// Answers the modal dialogs the main window opens: records the class of
+/// each one and hands it to `answer` (default: Cancel), for as long as it lives.
+struct Dialogs {
+    std::vector<std::string> shown;
+    std::function<int(QDialog&)> answer = [](QDialog& d) {
+        d.reject();
+        return int(QDialog::Rejected);
+    };
+    Dialogs() {
+        CPlaquetDlg::runDialog = [this](QDialog& d) {
+            shown.push_back(d.metaObject()->className());
+            return answer(d);
+        };
+    }
+    ~Dialogs() {
+        CPlaquetDlg::runDialog = [](QDialog& d) { return d.exec(); };
+    }
+    template <class T> int count() const {
+        return int(std::count(shown.begin(), shown.end(), T::staticMetaObject.className()));
+    }
+};
+
+/// Settings files go to a folder of the test's own.
+struct ProgramFolder {
+    test::TempDir dir;
+    std::string old = appState().programFolder;
+    ProgramFolder() { appState().programFolder = dir.path() + "/"; }
+    ~ProgramFolder() {
+        appState().programFolder = old;
+        appState().settings = Settings{};
     }
 };
 
@@ -69,6 +107,7 @@ TEST(MainWindow, PanelsFollowTheWindowSize) {
 }
 
 TEST(MainWindow, ToolbarPostsNumberedCommandsAndKeysNeverClose) {
+    Dialogs dialogs;
     CPlaquetDlg dlg;
     Answers answers;
     answers.attach(dlg);
@@ -78,7 +117,7 @@ TEST(MainWindow, ToolbarPostsNumberedCommandsAndKeysNeverClose) {
     for (int id : {CBlockInfo::kNew, CBlockInfo::kSave, CBlockInfo::kOpen})
         QTest::mouseClick(dlg.toolbar()->button(id), Qt::LeftButton);
     for (int id : {CBlockInfo::kImport, CBlockInfo::kExport, CBlockInfo::kExportCut,
-                   CBlockInfo::kSettings, CBlockInfo::kPhotograph}) {
+                   CBlockInfo::kPhotograph}) {
         EXPECT_FALSE(dlg.toolbar()->button(id)->isEnabled()) << id;
         QTest::mouseClick(dlg.toolbar()->button(id), Qt::LeftButton);
     }
@@ -88,6 +127,8 @@ TEST(MainWindow, ToolbarPostsNumberedCommandsAndKeysNeverClose) {
     }
     QApplication::processEvents();
     EXPECT_EQ(log.numbers, (std::vector<int>{1035, 1038, 1036, 1048, 1048, 1049, 1049}));
+    EXPECT_EQ(dialogs.count<CSumInfoDlg>(), 2) << "F5 from the toolbar and from the window";
+    EXPECT_EQ(dialogs.shown.size(), 2u);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(answers.asked.empty());
     EXPECT_EQ(dlg.toolbar()->button(CBlockInfo::kNew)->text(), text(1030));
@@ -182,6 +223,69 @@ TEST(MainWindow, ClosingWritesTheExitGroup) {
     state.programFolder = oldFolder;
     state.settings = Settings{};
     EXPECT_NE(ini.find("mark_val"), std::string::npos);
+}
+
+TEST(MainWindow, SettingsDialogReachesTheLayoutEngineOnlyOnOk) {
+    for (bool ok : {true, false}) {
+        ProgramFolder folder;
+        Dialogs dialogs;
+        dialogs.answer = [ok](QDialog& d) {
+            auto* more = dynamic_cast<CMoreSetDlg*>(&d);
+            EXPECT_NE(more, nullptr);
+            test::byControlId<QLineEdit>(&d, 1002)->setText("3.5"); // spacing
+            ok ? d.accept() : d.reject();
+            return d.result();
+        };
+        CPlaquetDlg dlg;
+        dlg.show();
+        QTest::mouseClick(dlg.toolbar()->button(CBlockInfo::kSettings), Qt::LeftButton);
+        ASSERT_EQ(dialogs.shown.size(), 1u) << ok;
+        double expected = ok ? 3.5 : Settings{}.layout_dis;
+        EXPECT_DOUBLE_EQ(appState().settings.layout_dis, expected) << ok;
+        EXPECT_DOUBLE_EQ(dlg.canvas()->workspace()->options().layoutDis, expected)
+            << "the canvas places with the spacing just set: " << ok;
+        EXPECT_EQ(std::filesystem::exists(folder.dir.file("layout_cfg.ini")), ok);
+    }
+}
+
+TEST(MainWindow, CtrlQAddsARectangleToTheCurrentDrawingOnly) {
+    struct Case {
+        const char* what;
+        int currentDrawing;
+        bool ok;
+        int dialogs;
+        std::vector<int> counts; // library counts afterwards
+    };
+    for (const Case& c : {
+             Case{"lining is current, OK", 1, true, 1, {5, 4}},
+             Case{"lining is current, Cancel", 1, false, 1, {5, 3}},
+             Case{"no current drawing", -1, true, 0, {5, 3}},
+         }) {
+        ProgramFolder folder;
+        Dialogs dialogs;
+        dialogs.answer = [&c](QDialog& d) {
+            EXPECT_NE(dynamic_cast<CAddRectDlg*>(&d), nullptr) << c.what;
+            c.ok ? d.accept() : d.reject(); // the defaults: RectName, 10, 100 x 100
+            return d.result();
+        };
+        CPlaquetDlg dlg;
+        dlg.project() = sample::project();
+        dlg.project().selection = {c.currentDrawing, c.currentDrawing < 0 ? -1 : 0};
+        dlg.library()->refresh();
+        dlg.show();
+        QTest::keyPress(dlg.toolbar(), Qt::Key_Control);
+        QTest::keyClick(dlg.toolbar(), Qt::Key_Q, Qt::ControlModifier);
+        QTest::keyRelease(dlg.toolbar(), Qt::Key_Control);
+        QApplication::processEvents();
+        EXPECT_EQ(static_cast<int>(dialogs.shown.size()), c.dialogs) << c.what;
+        EXPECT_EQ(dlg.library()->visibility().visibleCounts(), c.counts) << c.what;
+        EXPECT_EQ(dlg.session().changed(), c.counts[1] == 4) << c.what;
+        if (c.counts[1] == 4) {
+            const DrawingRecord& lining = dlg.project().drawings[1];
+            EXPECT_EQ(lining.counts.back().leftPlanned(), 999) << c.what;
+            EXPECT_EQ(lining.workingPieces.size(), lining.pieces.size()) << c.what;
+        }
+    }
 }
 
 } // namespace
