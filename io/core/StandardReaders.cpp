@@ -1,7 +1,10 @@
 // The program's drawing readers behind the import's reader table.
 #include "io/core/DrawingReaders.h"
 
+#include "libs/aireader/AiConversion.h"
+#include "libs/aireader/AiReader.h"
 #include "libs/dxfreader/DxfReader.h"
+#include "libs/vecreader/VecReader.h"
 
 namespace plaquet {
 
@@ -19,9 +22,23 @@ DrawingReadResult readDxf(const std::string& path, const Settings& s) {
     return {true, {}, reader.pieces()};
 }
 
+DrawingReadResult readPlt(const std::string& path, const Settings& s) {
+    vec::VecReadResult r = vec::readVectorFile(std::filesystem::path(path), 0, s.plt_unit);
+    if (!r.ok()) return {false, r.error, {}};
+    if (r.pieces.empty()) return {false, path + ": no pieces found", {}};
+    return {true, {}, std::move(r.pieces)};
+}
+
+DrawingReadResult readAi(const std::string& path, const Settings&) {
+    ai::AiReadResult r = ai::generateShapes(std::filesystem::path(path));
+    if (!r.ok()) return {false, r.error, {}};
+    PieceRing ring = ai::aiPathsToPieceRing(r.paths);
+    if (ring.empty()) return {false, path + ": no pieces found", {}};
+    return {true, {}, std::move(ring)};
+}
+
 }  // namespace
 
-// PLT and AI join the table when their readers are part of the build.
-DrawingReaders DrawingReaders::standard() { return {readDxf, {}, {}}; }
+DrawingReaders DrawingReaders::standard() { return {readDxf, readPlt, readAi}; }
 
 }  // namespace plaquet
