@@ -1,0 +1,197 @@
+// The whole import on a generated model of 400 pieces (600-point outlines,
+// inner lines drawn as loose connected LINE runs, punch holes and a name
+// text), beside the reader alone on the same file in the same run; prints
+// both times and the ratio. Target: the whole import under 1 s.
+#include "io/core/DrawingReaders.h"
+#include "io/core/ImportPipeline.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kPieces = 400;
+constexpr int kOutlinePoints = 600;
+
+void group(std::string& out, int code, const std::string& value) {
+    out += std::to_string(code);
+    out += '\n';
+    out += value;
+    out += '\n';
+}
+void group(std::string& out, int code, double value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4f", value);
+    group(out, code, std::string(buf));
+}
+
+void line(std::string& out, double x0, double y0, double x1, double y1, int colour) {
+    group(out, 0, "LINE");
+    group(out, 8, "0");
+    group(out, 62, std::to_string(colour));
+    group(out, 10, x0);
+    group(out, 20, y0);
+    group(out, 11, x1);
+    group(out, 21, y1);
+}
+
+// One block per piece: a wavy closed outline, two inner lines of 40 loose
+// segments each, four holes and the name text; placed by an INSERT each.
+std::string generateModel() {
+    std::string blocks, entities;
+    for (int p = 0; p < kPieces; ++p) {
+        const std::string name = "P" + std::to_string(p);
+        const double a = 80 + (p % 7) * 10, b = 40 + (p % 5) * 8;
+        group(blocks, 0, "BLOCK");
+        group(blocks, 8, "0");
+        group(blocks, 2, name);
+        group(blocks, 70, "0");
+        group(blocks, 10, 0.0);
+        group(blocks, 20, 0.0);
+        group(blocks, 0, "LWPOLYLINE");
+        group(blocks, 8, "0");
+        group(blocks, 62, "7");
+        group(blocks, 90, std::to_string(kOutlinePoints));
+        group(blocks, 70, "1");
+        for (int i = 0; i < kOutlinePoints; ++i) {
+            const double t = 2 * std::numbers::pi * i / kOutlinePoints;
+            const double wave = 1 + 0.03 * std::sin(9 * t);
+            group(blocks, 10, a * wave * std::cos(t));
+            group(blocks, 20, b * wave * std::sin(t));
+        }
+        for (int k = 0; k < 2; ++k) {
+            const double y = (k == 0 ? -0.4 : 0.4) * b;
+            for (int i = 0; i < 40; ++i) {
+                const double x0 = -0.6 * a + 1.2 * a * i / 40, x1 = -0.6 * a + 1.2 * a * (i + 1) / 40;
+                line(blocks, x0, y + 2 * std::sin(x0 / 7), x1, y + 2 * std::sin(x1 / 7), 1);
+            }
+        }
+        for (int h = 0; h < 4; ++h) {
+            group(blocks, 0, "CIRCLE");
+            group(blocks, 8, "0");
+            group(blocks, 62, "3");
+            group(blocks, 10, -0.5 * a + h * a / 3);
+            group(blocks, 20, 0.0);
+            group(blocks, 40, 1.5 + h * 0.5);
+        }
+        group(blocks, 0, "TEXT");
+        group(blocks, 8, "0");
+        group(blocks, 10, -10.0);
+        group(blocks, 20, 5.0);
+        group(blocks, 40, 5.0);
+        group(blocks, 1, "vamp" + std::to_string(p % 20) + "#x#" + std::to_string(34 + p % 12));
+        group(blocks, 0, "ENDBLK");
+        group(blocks, 8, "0");
+
+        group(entities, 0, "INSERT");
+        group(entities, 8, "0");
+        group(entities, 2, name);
+        group(entities, 10, (p % 20) * 250.0);
+        group(entities, 20, (p / 20) * 150.0);
+    }
+    std::string out;
+    group(out, 0, "SECTION");
+    group(out, 2, "HEADER");
+    group(out, 9, "$INSUNITS");
+    group(out, 70, "4");
+    group(out, 0, "ENDSEC");
+    group(out, 0, "SECTION");
+    group(out, 2, "BLOCKS");
+    out += blocks;
+    group(out, 0, "ENDSEC");
+    group(out, 0, "SECTION");
+    group(out, 2, "ENTITIES");
+    out += entities;
+    group(out, 0, "ENDSEC");
+    group(out, 0, "EOF");
+    return out;
+}
+
+const std::string& modelPath() {
+    static const std::string path = [] {
+        const auto p = std::filesystem::temp_directory_path() /
+                       ("plaquet-bench-import-" + std::to_string(getpid()) + ".dxf");
+        std::ofstream(p, std::ios::binary) << generateModel();
+        return p.string();
+    }();
+    return path;
+}
+
+plaquet::Settings importSettings() {
+    plaquet::Settings s;
+    s.pre_deal = 1;
+    s.deal_inout = 1;
+    s.deal_hole = 1;
+    s.combine_line = 1;
+    s.txt_type = 0;
+    s.chosenParts = {0, 2};
+    return s;
+}
+
+size_t wholeImport() {
+    plaquet::Settings s = importSettings();
+    plaquet::DrawingReadResult read = plaquet::DrawingReaders::standard().read(modelPath(), s);
+    if (!read.ok)
+        return 0;
+    plaquet::ImportPipeline pipeline;
+    pipeline.prepare(std::move(read.ring), modelPath(), s);
+    s.chosenParts = {0, 2};
+    std::optional<plaquet::DrawingRecord> record = pipeline.finish(s);
+    return record ? record->pieces.size() : 0;
+}
+
+size_t readerAlone() {
+    plaquet::Settings s = importSettings();
+    plaquet::DrawingReadResult read = plaquet::DrawingReaders::standard().read(modelPath(), s);
+    return read.ring.size();
+}
+
+void BM_WholeImport(benchmark::State& state) {
+    size_t pieces = 0;
+    for (auto _ : state)
+        pieces = wholeImport();
+    if (pieces != kPieces)
+        state.SkipWithError("the import did not produce every piece");
+    state.counters["pieces"] = static_cast<double>(pieces);
+}
+BENCHMARK(BM_WholeImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_ReaderAlone(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readerAlone());
+}
+BENCHMARK(BM_ReaderAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+template <typename F> double bestSeconds(F&& f, int runs) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const double whole = bestSeconds([] { benchmark::DoNotOptimize(wholeImport()); }, 3);
+    const double reader = bestSeconds([] { benchmark::DoNotOptimize(readerAlone()); }, 3);
+    std::printf("import of %d pieces (%.1f MB): whole import %.0f ms (target 1000), reader alone "
+                "%.0f ms, ratio %.1fx\n",
+                kPieces, static_cast<double>(std::filesystem::file_size(modelPath())) / 1e6,
+                whole * 1e3, reader * 1e3, whole / reader);
+    std::filesystem::remove(modelPath());
+    benchmark::Shutdown();
+    return 0;
+}
