@@ -7,7 +7,10 @@
 #include "CMoreSetDlg.h"
 #include "app/core/AppState.h"
 #include "app/core/FileFilter.h"
+#include "io/core/FontTextOutliner.h"
 #include "io/core/ProjectPath.h"
+#include "io/ui/CFileDlgEx.h"
+#include "io/ui/CImportSetDlg.h"
 #include "io/ui/CSumInfoDlg.h"
 #include "platform/qt/PostedMessage.h"
 #include "platform/qt/TextIds.h"
@@ -20,6 +23,10 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QThread>
+
+#include <exception>
+#include <memory>
 
 namespace plaquet {
 
@@ -34,13 +41,16 @@ constexpr int kTextSaveFirstCaption = 100038;
 constexpr int kTextUntitled = 100052;
 constexpr int kTextShowProjection = 100028;
 constexpr int kTextHideProjection = 100029;
+constexpr int kTextImportFailed = 100201;
+constexpr const char* kImportFilter = "Supported file(*.dxf;*.plt;*.ai)|*.dxf;*.plt;*.ai|";
 
 } // namespace
 
 std::function<int(QDialog&)> CPlaquetDlg::runDialog = [](QDialog& dialog) { return dialog.exec(); };
 
 CPlaquetDlg::CPlaquetDlg(QWidget* parent)
-    : QDialog(parent), mSession(kProgramTitle, appState().text(kTextUntitled)) {
+    : QDialog(parent), mSession(kProgramTitle, appState().text(kTextUntitled)),
+      mReaders(DrawingReaders::standard()), mOutliner(fontTextOutliner()) {
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setMouseTracking(true);
     SetTitleSuffix({});
@@ -81,8 +91,7 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     // Commands whose features are not in this build yet stay disabled
     // rather than pretend to work. The photograph needs the calibration
     // library, whatever `use_camera` says.
-    for (int id : {CBlockInfo::kImport, CBlockInfo::kExport, CBlockInfo::kExportCut,
-                   CBlockInfo::kPhotograph})
+    for (int id : {CBlockInfo::kExport, CBlockInfo::kExportCut, CBlockInfo::kPhotograph})
         mToolbar->button(id)->setEnabled(false);
     updateProjectionButton();
 
@@ -92,6 +101,10 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
 }
 
 CPlaquetDlg::~CPlaquetDlg() {
+    if (mImportThread) { // the read it runs writes into storage it shares with this window
+        mImportThread->wait();
+        delete mImportThread;
+    }
     AppState& state = appState();
     if (!state.programFolder.empty()) // no settings file without a program folder
         state.settings.saveExitGroup(state.settingsPath());
@@ -167,10 +180,14 @@ bool CPlaquetDlg::event(QEvent* event) {
     case msg::kAddRectangle:
         addRectangle();
         return true;
-    case msg::kImport: // the import pipeline joins later
-    case msg::kExport: // so does the export to the cutting program
+    case msg::kImport:
+        startImport();
+        return true;
     case msg::kImportPhase2:
-    case msg::kKeyF3: // only reset the owner of a question nobody asks here
+        finishImport();
+        return true;
+    case msg::kExport: // the export to the cutting program joins later
+    case msg::kKeyF3:  // only reset the owner of a question nobody asks here
         return true;
     default:
         return QDialog::event(event);
@@ -275,6 +292,78 @@ bool CPlaquetDlg::confirmClose() {
     }
     return ask(kTextNotice, kTextQuitQuestion, QMessageBox::Yes | QMessageBox::No,
                QMessageBox::No) == QMessageBox::Yes;
+}
+
+void CPlaquetDlg::setImportTools(DrawingReaders readers, TextOutliner outliner) {
+    mReaders = std::move(readers);
+    mOutliner = std::move(outliner);
+}
+
+void CPlaquetDlg::startImport() {
+    if (importBusy())
+        return; // one import at a time
+    AppState& state = appState();
+    QString path;
+    if (mFilePicker) {
+        path = mFilePicker(false, QString::fromStdString(qtFileFilter(kImportFilter)));
+    } else if (auto chosen =
+                   CFileDlgEx::chooseImportFile(state.settings, state.settingsPath(), this)) {
+        path = *chosen;
+    }
+    std::string file = path.toStdString();
+    if (path.isEmpty() || drawingKindOf(file) == DrawingKind::Unsupported)
+        return;
+
+    // The read gets copies: the window stays live and may change the settings meanwhile.
+    auto result = std::make_shared<DrawingReadResult>();
+    mImportThread = QThread::create([result, readers = mReaders, settings = state.settings, file] {
+        try {
+            *result = readers.read(file, settings);
+        } catch (const std::exception& e) {
+            *result = {false, e.what(), {}};
+        }
+    });
+    connect(mImportThread, &QThread::finished, this, [this, result, path] {
+        mImportThread->deleteLater();
+        mImportThread = nullptr;
+        importWasRead(path, std::move(*result));
+    });
+    mLoading->showCentred();
+    mImportThread->start();
+}
+
+void CPlaquetDlg::importWasRead(const QString& path, DrawingReadResult read) {
+    mLoading->hide();
+    if (!read.ok) {
+        // Said out loud: a file that silently imports nothing looks like a
+        // broken button.
+        QString message = text(kTextImportFailed) + "\n" + path;
+        if (!read.error.empty())
+            message += "\n" + QString::fromStdString(read.error);
+        inform(message);
+        return;
+    }
+    AppState& state = appState();
+    ImportPipeline::Prepared prepared =
+        mImport.prepare(std::move(read.ring), path.toStdString(), state.settings);
+    if (prepared.askNaming) {
+        CImportSetDlg dlg(prepared.sampleText, prepared.sampleBlock, state.settings,
+                          state.settingsPath(), this);
+        if (runDialog(dlg) != QDialog::Accepted) {
+            mImport.cancel();
+            return;
+        }
+    }
+    postMessage(this, msg::kImportPhase2);
+}
+
+void CPlaquetDlg::finishImport() {
+    std::optional<DrawingRecord> record = mImport.finish(appState().settings, mOutliner);
+    if (!record)
+        return;
+    mProject.drawings.push_back(std::move(*record));
+    mLibrary->refresh();
+    markChanged();
 }
 
 void CPlaquetDlg::openSettings() {

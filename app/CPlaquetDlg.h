@@ -2,6 +2,8 @@
 // the properties panel, the project commands and the closing questions.
 #pragma once
 
+#include "io/core/DrawingReaders.h"
+#include "io/core/ImportPipeline.h"
 #include "io/core/ProjectSession.h"
 #include "model/Project.h"
 
@@ -9,6 +11,8 @@
 #include <QMessageBox>
 
 #include <functional>
+
+class QThread;
 
 namespace plaquet {
 
@@ -57,6 +61,16 @@ public:
     bool saveProject();
     /// The closing questions; true when the window may close.
     bool confirmClose();
+    /// Import: the file dialog, the read on a worker thread while the loading
+    /// window shows, then the preparation and the naming dialog; the record
+    /// is built at the posted second phase.
+    void startImport();
+    /// An import is under way: a file is being read or its pieces wait for
+    /// the second phase.
+    bool importBusy() const { return mImportThread != nullptr || mImport.hasPending(); }
+    /// The import's readers and vector-name font (tests give their own).
+    void setImportTools(DrawingReaders readers, TextOutliner outliner);
+
     /// The settings dialog, and what the canvas takes over from it.
     void openSettings();
     /// The layout summary (F5).
@@ -85,6 +99,8 @@ private:
     void afterProjectReplaced();
     void updateProjectionButton();
     void handleLayoutKey(int key, Qt::KeyboardModifiers mods, bool down);
+    void importWasRead(const QString& path, DrawingReadResult read);
+    void finishImport();
 
     Project mProject;
     ProjectSession mSession;
@@ -97,6 +113,10 @@ private:
     bool mClosing = false;
     Asker mAsker;
     FilePicker mFilePicker;
+    DrawingReaders mReaders;
+    TextOutliner mOutliner;
+    ImportPipeline mImport;
+    QThread* mImportThread = nullptr;
 };
 
 } // namespace plaquet

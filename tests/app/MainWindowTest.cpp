@@ -2,9 +2,11 @@
 // posted as numbered events, keys, the project commands and the closing
 // questions (answered by the test instead of a message box).
 #include "app/CBlockInfo.h"
+#include "app/CLoadingDlg.h"
 #include "app/CMoreSetDlg.h"
 #include "app/CPlaquetDlg.h"
 #include "app/core/AppState.h"
+#include "io/ui/CImportSetDlg.h"
 #include "io/ui/CSumInfoDlg.h"
 #include "tools/common/SamplePieces.h"
 #include "workspace/ui/CAddRectDlg.h"
@@ -16,8 +18,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QThread>
+
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace plaquet {
@@ -114,10 +120,9 @@ TEST(MainWindow, ToolbarPostsNumberedCommandsAndKeysNeverClose) {
     EventLog log;
     dlg.installEventFilter(&log);
     dlg.show();
-    for (int id : {CBlockInfo::kNew, CBlockInfo::kSave, CBlockInfo::kOpen})
+    for (int id : {CBlockInfo::kNew, CBlockInfo::kSave, CBlockInfo::kOpen, CBlockInfo::kImport})
         QTest::mouseClick(dlg.toolbar()->button(id), Qt::LeftButton);
-    for (int id : {CBlockInfo::kImport, CBlockInfo::kExport, CBlockInfo::kExportCut,
-                   CBlockInfo::kPhotograph}) {
+    for (int id : {CBlockInfo::kExport, CBlockInfo::kExportCut, CBlockInfo::kPhotograph}) {
         EXPECT_FALSE(dlg.toolbar()->button(id)->isEnabled()) << id;
         QTest::mouseClick(dlg.toolbar()->button(id), Qt::LeftButton);
     }
@@ -126,7 +131,7 @@ TEST(MainWindow, ToolbarPostsNumberedCommandsAndKeysNeverClose) {
         QTest::keyClick(&dlg, key);
     }
     QApplication::processEvents();
-    EXPECT_EQ(log.numbers, (std::vector<int>{1035, 1038, 1036, 1048, 1048, 1049, 1049}));
+    EXPECT_EQ(log.numbers, (std::vector<int>{1035, 1038, 1036, 1034, 1048, 1048, 1049, 1049}));
     EXPECT_EQ(dialogs.count<CSumInfoDlg>(), 2) << "F5 from the toolbar and from the window";
     EXPECT_EQ(dialogs.shown.size(), 2u);
     EXPECT_TRUE(dlg.isVisible());
@@ -286,6 +291,127 @@ TEST(MainWindow, CtrlQAddsARectangleToTheCurrentDrawingOnly) {
             EXPECT_EQ(lining.workingPieces.size(), lining.pieces.size()) << c.what;
         }
     }
+}
+
+/// A reader that holds the read until the test lets it go, so the test can
+/// look at the window while the file is being read.
+struct HeldReader {
+    std::atomic<bool> started{false}, release{false};
+    std::atomic<bool> onUiThread{false};
+    DrawingReadResult result;
+
+    DrawingReaders readers() {
+        DrawingReaders r;
+        r.dxf = [this](const std::string&, const Settings&) {
+            onUiThread = QThread::currentThread() == qApp->thread();
+            started = true;
+            while (!release)
+                QThread::msleep(1);
+            return result;
+        };
+        return r;
+    }
+};
+
+TEST(MainWindow, ImportReadsAwayFromTheWindowThenAsksForNamesAndAddsTheDrawing) {
+    struct Case {
+        const char* what;
+        QString file;
+        bool readOk;
+        bool namingOk;
+        std::vector<int> counts; // library counts afterwards
+        int messages;
+        int dialogs;
+    };
+    for (const Case& c : {
+             Case{"read and named", "/models/boot.dxf", true, true, {5, 3, 2}, 0, 1},
+             Case{"naming cancelled", "/models/boot.DXF", true, false, {5, 3}, 0, 1},
+             Case{"reader fails", "/models/boot.dxf", false, true, {5, 3}, 1, 0},
+             Case{"not a drawing", "/models/boot.txt", true, true, {5, 3}, 0, 0},
+         }) {
+        ProgramFolder folder;
+        Dialogs dialogs;
+        dialogs.answer = [&c](QDialog& d) {
+            EXPECT_NE(dynamic_cast<CImportSetDlg*>(&d), nullptr) << c.what;
+            c.namingOk ? d.accept() : d.reject();
+            return d.result();
+        };
+        HeldReader reader;
+        reader.result.ok = c.readOk;
+        if (c.readOk)
+            reader.result.ring = {sample::piece("Boot#38", 200, 120),
+                                  sample::piece("Collar#38", 120, 40)};
+        else
+            reader.result.error = "unexpected end of file at line 12";
+        CPlaquetDlg dlg;
+        Answers answers;
+        answers.file = c.file;
+        answers.attach(dlg);
+        QString filter;
+        dlg.setFilePicker([&](bool save, const QString& f) {
+            EXPECT_FALSE(save);
+            filter = f;
+            return c.file;
+        });
+        dlg.setImportTools(reader.readers(), {});
+        dlg.project() = sample::project();
+        dlg.library()->refresh();
+        dlg.show();
+
+        QTest::mouseClick(dlg.toolbar()->button(CBlockInfo::kImport), Qt::LeftButton);
+        bool reads = c.file.endsWith(".dxf", Qt::CaseInsensitive);
+        ASSERT_EQ(QTest::qWaitFor([&] { return reader.started.load(); }, reads ? 2000 : 50), reads)
+            << c.what;
+        EXPECT_EQ(filter, "Supported file(*.dxf *.plt *.ai)") << c.what;
+        if (reads) {
+            QApplication::processEvents(); // the window stays live meanwhile
+            EXPECT_FALSE(reader.onUiThread) << c.what;
+            EXPECT_TRUE(dlg.importBusy()) << c.what;
+            EXPECT_TRUE(dlg.loadingWindow()->isVisible()) << c.what;
+        }
+        reader.release = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.importBusy(); }, 2000)) << c.what;
+        QApplication::processEvents(); // the posted second phase
+
+        EXPECT_FALSE(dlg.loadingWindow()->isVisible()) << c.what;
+        EXPECT_EQ(static_cast<int>(dialogs.shown.size()), c.dialogs) << c.what;
+        EXPECT_EQ(dlg.library()->visibility().visibleCounts(), c.counts) << c.what;
+        EXPECT_EQ(dlg.session().changed(), c.counts.size() == 3) << c.what;
+        ASSERT_EQ(static_cast<int>(answers.asked.size()), c.messages) << c.what;
+        if (c.messages) {
+            EXPECT_TRUE(answers.asked[0].contains(c.file)) << c.what;
+            EXPECT_TRUE(answers.asked[0].contains("unexpected end of file at line 12")) << c.what;
+        }
+        if (c.counts.size() == 3) {
+            const DrawingRecord& boot = dlg.project().drawings[2];
+            EXPECT_EQ(boot.path(), "/models/boot.dxf");
+            EXPECT_EQ(boot.workingPieces.size(), 2u);
+        }
+    }
+}
+
+TEST(MainWindow, ImportThroughTheProgramsOwnReaders) {
+    ProgramFolder folder;
+    Dialogs dialogs;
+    dialogs.answer = [](QDialog& d) {
+        d.accept();
+        return d.result();
+    };
+    std::string square = "0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n"
+                         "10\n0\n20\n0\n10\n50\n20\n0\n10\n50\n20\n30\n10\n0\n20\n30\n";
+    std::string file = folder.dir.write("square.dxf", "0\nSECTION\n2\nENTITIES\n" + square +
+                                                          "0\nENDSEC\n0\nEOF\n");
+    CPlaquetDlg dlg;
+    Answers answers;
+    answers.file = QString::fromStdString(file);
+    answers.attach(dlg);
+    dlg.startImport();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.importBusy(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_TRUE(answers.asked.empty()) << answers.asked[0].toStdString();
+    ASSERT_EQ(dlg.project().drawings.size(), 1u);
+    EXPECT_EQ(dlg.project().drawings[0].pieces.size(), 1u);
+    EXPECT_EQ(dlg.library()->visibility().visibleCounts(), std::vector<int>{1});
 }
 
 } // namespace
