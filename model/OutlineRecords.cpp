@@ -25,23 +25,8 @@ template <typename R> R recordFrom(const unsigned char* image) {
 } // namespace
 
 // SegmentNode: kind@0 i16, x0@8, y0@16, x1@32, y1@40, links@56,60.
-int16_t SegmentNode::kind() const {
-    return loadLE<int16_t>(&bytes[0]);
-}
 void SegmentNode::setKind(int16_t kind) {
     storeLE(&bytes[0], kind);
-}
-double SegmentNode::x0() const {
-    return loadLE<double>(&bytes[8]);
-}
-double SegmentNode::y0() const {
-    return loadLE<double>(&bytes[16]);
-}
-double SegmentNode::x1() const {
-    return loadLE<double>(&bytes[32]);
-}
-double SegmentNode::y1() const {
-    return loadLE<double>(&bytes[40]);
 }
 void SegmentNode::setStart(double x, double y) {
     storeLE(&bytes[8], x);

@@ -5,6 +5,8 @@
 // Link fields of the image (pointers in the exchange format) are always zero.
 #pragma once
 
+#include "model/ByteImage.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,12 +25,13 @@ struct SegmentNode {
 
     std::array<unsigned char, kSize> bytes{};
 
-    int16_t kind() const;
+    // Read inline: drawing and overlap tests read every point of a layout.
+    int16_t kind() const { return loadLE<int16_t>(&bytes[0]); }
     void setKind(int16_t kind);
-    double x0() const;
-    double y0() const;
-    double x1() const;
-    double y1() const;
+    double x0() const { return loadLE<double>(&bytes[8]); }
+    double y0() const { return loadLE<double>(&bytes[16]); }
+    double x1() const { return loadLE<double>(&bytes[32]); }
+    double y1() const { return loadLE<double>(&bytes[40]); }
     void setStart(double x, double y);
     void setEnd(double x, double y);
 

@@ -6,29 +6,6 @@
 
 namespace plaquet {
 
-namespace {
-
-// Far beyond any screen, well inside int: painting code may still add to it.
-constexpr double kPixelLimit = 1 << 29;
-
-int truncatePx(double v) {
-    if (std::isnan(v))
-        return 0;
-    if (v > kPixelLimit)
-        return static_cast<int>(kPixelLimit);
-    if (v < -kPixelLimit)
-        return -static_cast<int>(kPixelLimit);
-    // Within a billionth of a pixel of a whole pixel counts as that pixel, so
-    // that a pixel taken to millimetres and back is the same pixel despite
-    // the rounding of the doubles; everything else truncates toward zero.
-    double nearest = std::round(v);
-    if (std::abs(v - nearest) < 1e-9)
-        return static_cast<int>(nearest);
-    return static_cast<int>(v);
-}
-
-} // namespace
-
 void CanvasView::setClientSize(int widthPx, int heightPx) {
     clientWidth = widthPx;
     clientHeight = heightPx;
@@ -68,13 +45,6 @@ void CanvasView::zoomAt(PointPx atPx, int wheelDelta) {
     viewWidthMm = newViewW;
     viewHeightMm = newViewH;
     fitPending = false;
-}
-
-int CanvasView::pxX(double xMm) const {
-    return truncatePx((xMm - originX) / mmPerPixel);
-}
-int CanvasView::pxY(double yMm) const {
-    return truncatePx((yMm - originY) / mmPerPixel);
 }
 
 std::vector<double> gridLinePositions(double extentMm) {

@@ -3,9 +3,32 @@
 // place where canvas pixels and millimetres are converted.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 namespace plaquet {
+
+/// Pixels to a whole pixel: toward zero, but within a billionth of a pixel
+/// of a whole pixel counts as that pixel, so that a pixel taken to
+/// millimetres and back is the same pixel despite the rounding of the
+/// doubles. Far-off values saturate well inside int (painting code may still
+/// add to them). Inline: the canvas converts every point it draws.
+inline int truncatePx(double v) {
+    constexpr double kPixelLimit = 1 << 29;
+    if (std::isnan(v))
+        return 0;
+    if (v > kPixelLimit)
+        return static_cast<int>(kPixelLimit);
+    if (v < -kPixelLimit)
+        return -static_cast<int>(kPixelLimit);
+    const int t = static_cast<int>(v);
+    const double fraction = v - t; // exact, in (-1, 1)
+    if (fraction > 1 - 1e-9)
+        return t + 1;
+    if (fraction < -(1 - 1e-9))
+        return t - 1;
+    return t;
+}
 
 struct PointPx {
     int x = 0;
@@ -48,8 +71,8 @@ public:
 
     /// Millimetres to client pixels, truncated toward zero. Far-off points
     /// saturate instead of overflowing the integer.
-    int pxX(double xMm) const;
-    int pxY(double yMm) const;
+    int pxX(double xMm) const { return truncatePx((xMm - originX) / mmPerPixel); }
+    int pxY(double yMm) const { return truncatePx((yMm - originY) / mmPerPixel); }
     PointPx toPx(PointMm p) const { return {pxX(p.x), pxY(p.y)}; }
     /// Client pixels to millimetres (exact, no rounding).
     double mmX(double xPx) const { return xPx * mmPerPixel + originX; }

@@ -86,19 +86,33 @@ void drawPiece(QPainter& painter, const PieceNode& piece, const CanvasView& view
         painter.setPen(pen);
         for (const ContourNode& contour : layer.contours) {
             const auto& segs = contour.segments;
+            // A segment usually starts where the last one ended: its start
+            // pixel is known then, and converting it again would cost as
+            // much as the end.
+            double lastX = 0, lastY = 0;
+            bool joined = false;
             for (size_t i = 0; i < segs.size(); ++i) {
                 const SegmentNode& s = segs[i];
-                QPoint start(view.pxX(s.x0() + dxMm), view.pxY(s.y0() + dyMm));
-                if (!line.isEmpty() && line.back() != start)
-                    flush(painter, line); // a gap: start a new polyline
-                append(line, start);
+                const double x0 = s.x0(), y0 = s.y0();
+                if (!(joined && x0 == lastX && y0 == lastY)) {
+                    QPoint start(view.pxX(x0 + dxMm), view.pxY(y0 + dyMm));
+                    if (!line.isEmpty() && line.back() != start)
+                        flush(painter, line); // a gap: start a new polyline
+                    append(line, start);
+                }
                 if (s.kind() == SegmentNode::kCurveStart && i + 1 < segs.size() &&
                     segs[i + 1].kind() == SegmentNode::kCurveEnd) {
                     appendBezier(line, view, dxMm, dyMm, s, segs[i + 1]);
+                    lastX = segs[i + 1].x1();
+                    lastY = segs[i + 1].y1();
+                    joined = true;
                     ++i;
                     continue;
                 }
-                append(line, QPoint(view.pxX(s.x1() + dxMm), view.pxY(s.y1() + dyMm)));
+                lastX = s.x1();
+                lastY = s.y1();
+                joined = true;
+                append(line, QPoint(view.pxX(lastX + dxMm), view.pxY(lastY + dyMm)));
             }
             flush(painter, line);
         }
