@@ -18,6 +18,7 @@
 #include "workspace/ui/CAddRectDlg.h"
 #include "workspace/ui/CGraphicLibDlg.h"
 #include "workspace/ui/CITSViewDlg.h"
+#include "workspace/ui/CPartPropertyDlg.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -62,6 +63,9 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     mLibrary = new CGraphicLibDlg(this);
     mToolbar = new CBlockInfo(this);
     mCanvas = new CITSViewDlg(this);
+    mProperties =
+        new CPartPropertyDlg(mProject, appState().settings, appState().settingsPath(), this);
+    mProperties->resize(mProperties->sizeHint().width(), mProperties->height());
     mLibrary->setProject(&mProject);
     mLibrary->setCanvas(mCanvas);
     mCanvas->setProject(&mProject);
@@ -79,6 +83,17 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
         return ask(captionId, textId, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
                QMessageBox::Yes;
     };
+    connect(mLibrary, &CGraphicLibDlg::currentPieceChanged, this, &CPlaquetDlg::refreshProperties);
+    connect(mLibrary, &CGraphicLibDlg::propertiesRefreshRequested, this,
+            &CPlaquetDlg::refreshProperties);
+    connect(mCanvas, &CITSViewDlg::propertiesRefreshRequested, this,
+            &CPlaquetDlg::refreshProperties);
+    connect(mProperties, &CPartPropertyDlg::piecesChanged, this, [this] {
+        mLibrary->viewport()->update();
+        markChanged();
+    });
+    connect(mProperties, &CPartPropertyDlg::used, this, [this] { mPropertiesUsed = true; });
+    mCanvas->installEventFilter(this);
     connect(mLibrary, &CGraphicLibDlg::messageRequested, this,
             [this](int id) { inform(text(id)); });
     mToolbar->setKeyHandler([this](int key, Qt::KeyboardModifiers mods, bool down) {
@@ -139,6 +154,23 @@ void CPlaquetDlg::layoutPanels(int W, int H) {
         mProperties->setGeometry(kMargin + canvasW, canvasY, propertiesWidth, canvasH);
     mCanvas->setLayerDirty(1);
     mCanvas->update();
+}
+
+void CPlaquetDlg::refreshProperties() {
+    if (mProject.selection.none())
+        mProperties->Clear();
+    else
+        mProperties->Refresh(mLibrary->multiSelection());
+}
+
+bool CPlaquetDlg::eventFilter(QObject* watched, QEvent* event) {
+    // After typing in the properties panel the layout keys belong to the
+    // canvas again as soon as the pointer is back over it.
+    if (watched == mCanvas && event->type() == QEvent::MouseMove && mPropertiesUsed) {
+        mPropertiesUsed = false;
+        mToolbar->setFocus();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CPlaquetDlg::resizeEvent(QResizeEvent* event) {
@@ -224,6 +256,7 @@ bool CPlaquetDlg::askToSaveFirst() {
 void CPlaquetDlg::afterProjectReplaced() {
     mCanvas->layoutChanged();
     mLibrary->refresh();
+    refreshProperties();
     mCanvas->redrawAll();
     setWindowTitle(QString::fromStdString(mSession.windowTitle()));
 }

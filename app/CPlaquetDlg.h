@@ -20,6 +20,7 @@ class CBlockInfo;
 class CGraphicLibDlg;
 class CITSViewDlg;
 class CLoadingDlg;
+class CPartPropertyDlg;
 
 class CPlaquetDlg : public QDialog {
     Q_OBJECT
@@ -34,6 +35,7 @@ public:
     CGraphicLibDlg* library() const { return mLibrary; }
     CITSViewDlg* canvas() const { return mCanvas; }
     CLoadingDlg* loadingWindow() const { return mLoading; }
+    CPartPropertyDlg* properties() const { return mProperties; }
     Project& project() { return mProject; }
     ProjectSession& session() { return mSession; }
 
@@ -81,6 +83,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -99,6 +102,7 @@ private:
     void afterProjectReplaced();
     void updateProjectionButton();
     void handleLayoutKey(int key, Qt::KeyboardModifiers mods, bool down);
+    void refreshProperties();
     void importWasRead(const QString& path, DrawingReadResult read);
     void finishImport();
 
@@ -107,7 +111,8 @@ private:
     CBlockInfo* mToolbar = nullptr;
     CGraphicLibDlg* mLibrary = nullptr;
     CITSViewDlg* mCanvas = nullptr;
-    QWidget* mProperties = nullptr; ///< the properties panel, once it exists
+    CPartPropertyDlg* mProperties = nullptr;
+    bool mPropertiesUsed = false; ///< the keyboard goes back to the toolbar at the next canvas move
     CLoadingDlg* mLoading = nullptr;
     bool mToolbarEnlarged = false;
     bool mClosing = false;

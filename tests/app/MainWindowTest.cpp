@@ -12,6 +12,7 @@
 #include "workspace/ui/CAddRectDlg.h"
 #include "workspace/ui/CGraphicLibDlg.h"
 #include "workspace/ui/CITSViewDlg.h"
+#include "workspace/ui/CPartPropertyDlg.h"
 
 #include "../WidgetFind.h"
 #include "../platform/TempDir.h"
@@ -108,7 +109,10 @@ TEST(MainWindow, PanelsFollowTheWindowSize) {
         QRect toolbar = dlg.toolbar()->geometry();
         EXPECT_EQ(toolbar, QRect(W - 330, 5, 330, 240)) << W; // 1.5 times its design size
         EXPECT_EQ(dlg.library()->geometry(), QRect(5, 5, W - 330 - 15, 240));
-        EXPECT_EQ(dlg.canvas()->geometry(), QRect(5, 255, W - 10, H - 5 - 255));
+        int P = dlg.properties()->width();
+        EXPECT_GT(P, 100) << "the properties panel has room for its fields";
+        EXPECT_EQ(dlg.canvas()->geometry(), QRect(5, 255, W - P - 10, H - 5 - 255));
+        EXPECT_EQ(dlg.properties()->geometry(), QRect(W - P - 5, 255, P, H - 5 - 255));
     }
 }
 
@@ -291,6 +295,51 @@ TEST(MainWindow, CtrlQAddsARectangleToTheCurrentDrawingOnly) {
             EXPECT_EQ(lining.workingPieces.size(), lining.pieces.size()) << c.what;
         }
     }
+}
+
+TEST(MainWindow, PropertiesPanelFollowsTheLibraryAndItsEditsReachTheProject) {
+    ProgramFolder folder;
+    Dialogs dialogs;
+    CPlaquetDlg dlg;
+    Answers answers;
+    answers.attach(dlg);
+    dlg.project() = sample::project();
+    dlg.library()->refresh();
+    dlg.resize(1400, 900);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    QApplication::processEvents();
+    auto field = [&](int id) { return test::byControlId<QLineEdit>(dlg.properties(), id); };
+    auto move = [](QWidget* w, QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    QWidget* vp = dlg.library()->viewport();
+    CellRect cell = dlg.library()->layout().cellRect(1, 0); // "Lining vamp"
+    QTest::mouseClick(vp, Qt::LeftButton, {}, {cell.left + 80, cell.top + 60});
+    EXPECT_EQ(field(1002)->text(), "Lining vamp");
+    EXPECT_EQ(field(1003)->text(), "10");
+
+    // Typing after the pointer came over the panel changes the piece.
+    move(field(1003), {5, 5});
+    field(1003)->setFocus();
+    field(1003)->setText("12");
+    EXPECT_EQ(dlg.project().drawings[1].counts[0].leftPlanned(), 12);
+    EXPECT_TRUE(dlg.session().changed());
+    // Back over the canvas, the layout keys go to the toolbar again.
+    move(dlg.canvas(), {300, 300});
+    EXPECT_TRUE(dlg.toolbar()->hasFocus());
+
+    // The properties command shows the piece afresh; a click off the cells clears.
+    field(1003)->blockSignals(true);
+    field(1003)->setText("99");
+    field(1003)->blockSignals(false);
+    dlg.library()->runCommand(CGraphicLibDlg::kProperties);
+    EXPECT_EQ(field(1003)->text(), "12");
+    QTest::mouseClick(vp, Qt::LeftButton, {}, {3, 3}); // the margin before the first cell
+    EXPECT_TRUE(dlg.project().selection.none());
+    EXPECT_EQ(field(1002)->text(), "");
 }
 
 /// A reader that holds the read until the test lets it go, so the test can

@@ -70,9 +70,9 @@ CGraphicLibDlg::CGraphicLibDlg(QWidget* parent) : QAbstractScrollArea(parent) {
     for (auto [id, text] : items) {
         QAction* a = mMenu->addAction(QString::fromUtf8(text));
         a->setData(id);
-        // The editor, the properties panel, the display dialog and the line
-        // merging come with their own features; until then they stay off.
-        a->setEnabled(id == kDeletePiece || id == kDeleteDrawing);
+        // The editor, the display dialog and the line merging come with
+        // their own features; until then they stay off.
+        a->setEnabled(id == kProperties || id == kDeletePiece || id == kDeleteDrawing);
         connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
     }
     mElapsed.start();
@@ -343,6 +343,10 @@ void CGraphicLibDlg::rightClick(QPoint at) {
 void CGraphicLibDlg::runCommand(int id) {
     if (!mProject || mProject->selection.none())
         return;
+    if (id == kProperties) {
+        emit propertiesRefreshRequested();
+        return;
+    }
     DeleteResult result = DeleteResult::NothingToDelete;
     if (id == kDeletePiece)
         result = deletePiece(*mProject, mProject->selection.drawing, mProject->selection.piece);
@@ -377,6 +381,7 @@ void CGraphicLibDlg::selectAll() {
     for (int col = 0; col < mVisible.visibleCounts()[d]; ++col)
         mMulti.push_back({d, mVisible.pieceAt(d, col)});
     viewport()->update();
+    emit propertiesRefreshRequested();
 }
 
 void CGraphicLibDlg::wheelEvent(QWheelEvent* event) {

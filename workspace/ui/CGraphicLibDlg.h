@@ -64,6 +64,9 @@ signals:
     void currentPieceChanged();
     /// Pieces or counts were changed (the project is modified).
     void modified();
+    /// The properties panel shows the current piece or the multi-selection
+    /// afresh (Ctrl+A, the properties command).
+    void propertiesRefreshRequested();
     /// Double click on the current piece: the quantity dialog's turn.
     void quantityDialogRequested();
     /// A message box by language text id.
