@@ -23,6 +23,7 @@ int CPlaquetApp::Run() {
     state.startUp(programFolder(), baseFolder());
 
     CPlaquetDlg dlg;
+    dlg.startCompanion();
     dlg.exec();
     return 0;
 }

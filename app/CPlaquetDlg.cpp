@@ -7,11 +7,13 @@
 #include "CMoreSetDlg.h"
 #include "app/core/AppState.h"
 #include "app/core/FileFilter.h"
+#include "io/core/CompanionExport.h"
 #include "io/core/FontTextOutliner.h"
 #include "io/core/ProjectPath.h"
 #include "io/ui/CFileDlgEx.h"
 #include "io/ui/CImportSetDlg.h"
 #include "io/ui/CSumInfoDlg.h"
+#include "io/ui/CompanionLink.h"
 #include "platform/qt/PostedMessage.h"
 #include "platform/qt/TextIds.h"
 #include "workspace/core/RectanglePiece.h"
@@ -65,7 +67,10 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     mCanvas = new CITSViewDlg(this);
     mProperties =
         new CPartPropertyDlg(mProject, appState().settings, appState().settingsPath(), this);
-    mProperties->resize(mProperties->sizeHint().width(), mProperties->height());
+    // Narrow, as its width is the canvas's loss, but with room for counts of
+    // four digits.
+    mProperties->resize(std::max(mProperties->minimumSizeHint().width(), 320),
+                        mProperties->height());
     mLibrary->setProject(&mProject);
     mLibrary->setCanvas(mCanvas);
     mCanvas->setProject(&mProject);
@@ -103,11 +108,9 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
 
     connect(mToolbar, &CBlockInfo::settingsRequested, this, &CPlaquetDlg::openSettings);
 
-    // Commands whose features are not in this build yet stay disabled
-    // rather than pretend to work. The photograph needs the calibration
-    // library, whatever `use_camera` says.
-    for (int id : {CBlockInfo::kExport, CBlockInfo::kExportCut, CBlockInfo::kPhotograph})
-        mToolbar->button(id)->setEnabled(false);
+    // The photograph needs the calibration library, whatever `use_camera`
+    // says; until it is there the button stays off rather than pretend.
+    mToolbar->button(CBlockInfo::kPhotograph)->setEnabled(false);
     updateProjectionButton();
 
     resize(1280, 800);
@@ -218,8 +221,10 @@ bool CPlaquetDlg::event(QEvent* event) {
     case msg::kImportPhase2:
         finishImport();
         return true;
-    case msg::kExport: // the export to the cutting program joins later
-    case msg::kKeyF3:  // only reset the owner of a question nobody asks here
+    case msg::kExport:
+        exportLayout(static_cast<PostedMessage*>(event)->wParam() != 0);
+        return true;
+    case msg::kKeyF3: // only reset the owner of a question nobody asks here
         return true;
     default:
         return QDialog::event(event);
@@ -397,6 +402,49 @@ void CPlaquetDlg::finishImport() {
     mProject.drawings.push_back(std::move(*record));
     mLibrary->refresh();
     markChanged();
+}
+
+void CPlaquetDlg::startCompanion(const std::string& socketPath) {
+    AppState& state = appState();
+    delete mCompanion;
+    mCompanion = new CompanionLink(state.machine, state.paraDatPath(), socketPath, this);
+    connect(mCompanion, &CompanionLink::calibrationApplied, this,
+            [this](const CalibrationUpdate& update) {
+                if (!update.saveError.empty())
+                    inform(QString::fromStdString(update.saveError));
+                // The working area may have changed: the engine and the fit follow.
+                mCanvas->refreshOptions();
+                mCanvas->requestFit();
+                mCanvas->redrawAll();
+                updateProjectionButton();
+            });
+    mCompanion->announce();
+    updateProjectionButton();
+}
+
+void CPlaquetDlg::exportLayout(bool cut) {
+    const Settings& s = appState().settings;
+    ExportRequest request;
+    request.cut = cut;
+    request.flagExport = s.flag_export != 0;
+    request.minimiseApp = s.min_app != 0;
+    // Labels group by size until the fill settings can ask for names.
+    request.grouping = LabelGrouping::BySize;
+    CompanionPort none{[] { return false; }, [](uint32_t, std::string_view) { return false; }};
+    ExportOutcome outcome =
+        plaquet::exportLayout(mProject, request, mCompanion ? mCompanion->port() : none);
+    if (outcome.status == ExportOutcome::Status::NothingPlaced) {
+        inform(text(outcome.messageTextId));
+        return;
+    }
+    if (outcome.status != ExportOutcome::Status::Sent)
+        return;
+    if (outcome.piecesMarked > 0)
+        markChanged(); // the exported marks are saved with the layout
+    if (outcome.updateShowProjection)
+        updateProjectionButton();
+    if (outcome.minimiseMainWindow)
+        showMinimized();
 }
 
 void CPlaquetDlg::openSettings() {

@@ -6,6 +6,7 @@
 #include "io/core/ImportPipeline.h"
 #include "io/core/ProjectSession.h"
 #include "model/Project.h"
+#include "platform/LocalSocket.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -17,6 +18,7 @@ class QThread;
 namespace plaquet {
 
 class CBlockInfo;
+class CompanionLink;
 class CGraphicLibDlg;
 class CITSViewDlg;
 class CLoadingDlg;
@@ -73,6 +75,14 @@ public:
     /// The import's readers and vector-name font (tests give their own).
     void setImportTools(DrawingReaders readers, TextOutliner outliner);
 
+    /// Looks for the companion cutting program at `socketPath` and announces
+    /// the program; a calibration it sends now or later is applied. Until
+    /// this is called there is no companion (the export does nothing).
+    void startCompanion(const std::string& socketPath = companionSocketPath());
+    CompanionLink* companion() const { return mCompanion; }
+    /// Hands the placed pieces to the companion; `cut` asks it to cut them.
+    void exportLayout(bool cut);
+
     /// The settings dialog, and what the canvas takes over from it.
     void openSettings();
     /// The layout summary (F5).
@@ -122,6 +132,7 @@ private:
     TextOutliner mOutliner;
     ImportPipeline mImport;
     QThread* mImportThread = nullptr;
+    CompanionLink* mCompanion = nullptr;
 };
 
 } // namespace plaquet

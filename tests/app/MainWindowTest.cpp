@@ -16,6 +16,7 @@
 
 #include "../WidgetFind.h"
 #include "../platform/TempDir.h"
+#include "../tools/SimulatorProcess.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -75,14 +76,17 @@ struct Dialogs {
     }
 };
 
-/// Settings files go to a folder of the test's own.
+/// Settings files and para.dat go to a folder of the test's own; the
+/// settings and machine values are put back afterwards.
 struct ProgramFolder {
     test::TempDir dir;
     std::string old = appState().programFolder;
+    MachineParameters oldMachine = appState().machine;
     ProgramFolder() { appState().programFolder = dir.path() + "/"; }
     ~ProgramFolder() {
         appState().programFolder = old;
         appState().settings = Settings{};
+        appState().machine = oldMachine;
     }
 };
 
@@ -124,18 +128,19 @@ TEST(MainWindow, ToolbarPostsNumberedCommandsAndKeysNeverClose) {
     EventLog log;
     dlg.installEventFilter(&log);
     dlg.show();
-    for (int id : {CBlockInfo::kNew, CBlockInfo::kSave, CBlockInfo::kOpen, CBlockInfo::kImport})
+    for (int id : {CBlockInfo::kNew, CBlockInfo::kSave, CBlockInfo::kOpen, CBlockInfo::kImport,
+                   CBlockInfo::kExport, CBlockInfo::kExportCut})
         QTest::mouseClick(dlg.toolbar()->button(id), Qt::LeftButton);
-    for (int id : {CBlockInfo::kExport, CBlockInfo::kExportCut, CBlockInfo::kPhotograph}) {
-        EXPECT_FALSE(dlg.toolbar()->button(id)->isEnabled()) << id;
-        QTest::mouseClick(dlg.toolbar()->button(id), Qt::LeftButton);
-    }
+    // The photograph needs the calibration library.
+    EXPECT_FALSE(dlg.toolbar()->button(CBlockInfo::kPhotograph)->isEnabled());
+    QTest::mouseClick(dlg.toolbar()->button(CBlockInfo::kPhotograph), Qt::LeftButton);
     for (auto key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F3, Qt::Key_F5}) {
         QTest::keyClick(dlg.toolbar(), key);
         QTest::keyClick(&dlg, key);
     }
     QApplication::processEvents();
-    EXPECT_EQ(log.numbers, (std::vector<int>{1035, 1038, 1036, 1034, 1048, 1048, 1049, 1049}));
+    EXPECT_EQ(log.numbers,
+              (std::vector<int>{1035, 1038, 1036, 1034, 1039, 1039, 1048, 1048, 1049, 1049}));
     EXPECT_EQ(dialogs.count<CSumInfoDlg>(), 2) << "F5 from the toolbar and from the window";
     EXPECT_EQ(dialogs.shown.size(), 2u);
     EXPECT_TRUE(dlg.isVisible());
@@ -340,6 +345,59 @@ TEST(MainWindow, PropertiesPanelFollowsTheLibraryAndItsEditsReachTheProject) {
     QTest::mouseClick(vp, Qt::LeftButton, {}, {3, 3}); // the margin before the first cell
     EXPECT_TRUE(dlg.project().selection.none());
     EXPECT_EQ(field(1002)->text(), "");
+}
+
+TEST(MainWindow, ExportHandsThePlacedPiecesToTheCompanion) {
+    ProgramFolder folder;
+    Dialogs dialogs;
+    CPlaquetDlg dlg;
+    Answers answers;
+    answers.attach(dlg);
+    dlg.project() = sample::project();
+    dlg.library()->refresh();
+    dlg.show();
+    auto press = [&](int id) {
+        QTest::mouseClick(dlg.toolbar()->button(id), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    press(CBlockInfo::kExport);
+    EXPECT_TRUE(answers.asked.empty()) << "without a companion nothing happens at all";
+
+    test::Simulator sim(folder.dir, {});
+    dlg.startCompanion(folder.dir.file(kCompanionSocketName));
+    press(CBlockInfo::kExportCut);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0], text(100039)) << "nothing placed";
+
+    Project& project = dlg.project();
+    project.placed.add(PlacedPiece::make(project.drawings[0].pieces[0], 0, 0, 1));
+    project.placed.add(PlacedPiece::make(project.drawings[1].pieces[2], 1, 2, 2));
+    project.placed[1].moveBy(400, 0);
+    appState().settings.flag_export = 1;
+    appState().settings.min_app = 0;
+    press(CBlockInfo::kExportCut);
+    std::string sent = folder.dir.file("out/layout-0001.json");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(sent); }, 3000)) << sim.log_();
+    std::string json = folder.dir.read("out/layout-0001.json");
+    EXPECT_NE(json.find("\"cut\": true"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"count\": 2"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"name\": \"Sock\""), std::string::npos) << json;
+    EXPECT_EQ(project.placed[1].full.layers[0].exportedMark(), 9) << "flag_export marks them";
+    EXPECT_TRUE(dlg.session().changed());
+    EXPECT_FALSE(dlg.isMinimized()) << "cutting with min_app off keeps the window";
+
+    press(CBlockInfo::kExport);
+    EXPECT_TRUE(dlg.isMinimized()) << "a plain export always minimises";
+    EXPECT_EQ(answers.asked.size(), 1u);
+
+    // A companion that answers the announcement with its calibration sets
+    // the working area the canvas places in.
+    sim.stop();
+    test::Simulator calibrating(folder.dir, {"--work", "1300x950", "--grid", "3x3"});
+    dlg.startCompanion(folder.dir.file(kCompanionSocketName));
+    EXPECT_DOUBLE_EQ(dlg.canvas()->workspace()->options().machineWidth, 1300.0);
+    EXPECT_DOUBLE_EQ(dlg.canvas()->workspace()->options().machineHeight, 950.0);
+    EXPECT_TRUE(std::filesystem::exists(folder.dir.file("para.dat")));
 }
 
 /// A reader that holds the read until the test lets it go, so the test can
