@@ -13,6 +13,10 @@ public:
     explicit CLoadingDlg(QWidget* parent);
     /// Shows the window centred over its parent and lets it paint.
     void showCentred();
+
+public slots:
+    /// Escape never closes it: it goes when the reading is done.
+    void reject() override {}
 };
 
 } // namespace plaquet

@@ -199,7 +199,13 @@ void CPlaquetDlg::markChanged() {
 }
 
 bool CPlaquetDlg::event(QEvent* event) {
-    switch (static_cast<int>(event->type())) {
+    const int number = static_cast<int>(event->type());
+    // While a file is read the project stays as the import found it: the
+    // loading window holds the input, and commands already posted are dropped.
+    if (mImportThread && number >= msg::kImport && number <= msg::kAddRectangle &&
+        number != msg::kLibraryRefresh)
+        return true;
+    switch (number) {
     case msg::kNewProject:
         newProject();
         return true;
@@ -366,12 +372,17 @@ void CPlaquetDlg::startImport() {
         mImportThread = nullptr;
         importWasRead(path, std::move(*result));
     });
+    // The window still paints while the file is read, but takes no commands:
+    // a project opened or cleared meanwhile would receive a drawing it never
+    // asked for.
+    mLoading->setWindowModality(Qt::ApplicationModal);
     mLoading->showCentred();
     mImportThread->start();
 }
 
 void CPlaquetDlg::importWasRead(const QString& path, DrawingReadResult read) {
     mLoading->hide();
+    mLoading->setWindowModality(Qt::NonModal);
     if (!read.ok) {
         // Said out loud: a file that silently imports nothing looks like a
         // broken button.
@@ -483,7 +494,7 @@ void CPlaquetDlg::reject() {
 }
 
 void CPlaquetDlg::closeEvent(QCloseEvent* event) {
-    if (mClosing || !confirmClose()) {
+    if (mClosing || mImportThread || !confirmClose()) {
         event->ignore();
         return;
     }

@@ -8,6 +8,7 @@
 #include "app/core/AppState.h"
 #include "io/ui/CImportSetDlg.h"
 #include "io/ui/CSumInfoDlg.h"
+#include "platform/qt/PostedMessage.h"
 #include "tools/common/SamplePieces.h"
 #include "workspace/ui/CAddRectDlg.h"
 #include "workspace/ui/CGraphicLibDlg.h"
@@ -474,6 +475,12 @@ TEST(MainWindow, ImportReadsAwayFromTheWindowThenAsksForNamesAndAddsTheDrawing) 
             QApplication::processEvents(); // the window stays live meanwhile
             EXPECT_FALSE(reader.onUiThread) << c.what;
             EXPECT_TRUE(dlg.importBusy()) << c.what;
+            EXPECT_TRUE(dlg.loadingWindow()->isVisible()) << c.what;
+            // No commands during the read: a new project now would get the drawing.
+            EXPECT_EQ(QApplication::activeModalWidget(), dlg.loadingWindow()) << c.what;
+            postMessage(&dlg, 1035);
+            QTest::keyClick(dlg.loadingWindow(), Qt::Key_Escape);
+            QApplication::processEvents();
             EXPECT_TRUE(dlg.loadingWindow()->isVisible()) << c.what;
         }
         reader.release = true;
