@@ -386,9 +386,12 @@ void CPlaquetDlg::importWasRead(const QString& path, DrawingReadResult read) {
     if (!read.ok) {
         // Said out loud: a file that silently imports nothing looks like a
         // broken button.
-        QString message = text(kTextImportFailed) + "\n" + path;
-        if (!read.error.empty())
-            message += "\n" + QString::fromStdString(read.error);
+        QString reason = QString::fromStdString(read.error);
+        QString message = text(kTextImportFailed);
+        if (!reason.contains(path)) // readers often name the file themselves
+            message += "\n" + path;
+        if (!reason.isEmpty())
+            message += "\n" + reason;
         inform(message);
         return;
     }
