@@ -1,6 +1,7 @@
 // plaquet-demo: drives the real windows in-process (normally on Qt's
 // offscreen platform) and saves screenshots, for machines without a display.
 #include "DialogShots.h"
+#include "LayoutDemo.h"
 #include "app/CPlaquetDlg.h"
 #include "app/core/AppState.h"
 #include "platform/ProgramFolder.h"
@@ -22,15 +23,13 @@ int main(int argc, char** argv) {
 
     plaquet::CPlaquetDlg dlg;
     dlg.setWindowState(Qt::WindowNoState);
-    dlg.resize(1280, 800);
+    dlg.resize(1400, 860);
     dlg.show();
     app.processEvents();
 
-    QString shot = QDir(outDir).absoluteFilePath("main_window.png");
-    if (!dlg.grab().save(shot)) {
-        std::fprintf(stderr, "plaquet-demo: cannot write %s\n", qPrintable(shot));
+    const QString sample =
+        QString::fromStdString(plaquet::baseFolder()) + QStringLiteral("Samples/shoe_model.dxf");
+    if (plaquet::runLayoutDemo(dlg, sample, outDir) != 0)
         return 1;
-    }
-    std::printf("plaquet-demo: main window screenshot saved to %s\n", qPrintable(shot));
     return plaquet::saveDialogScreenshots(outDir);
 }
