@@ -24,10 +24,9 @@ namespace plaquet {
 namespace {
 
 void settle() {
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(40); // lets the canvas's repaint tick run
-    }
+    QApplication::processEvents();
+    QTest::qWait(35); // lets the canvas's repaint tick run once
+    QApplication::processEvents();
 }
 
 bool importSample(CPlaquetDlg& dlg, const QString& drawing) {
@@ -118,7 +117,11 @@ int runLayoutDemo(CPlaquetDlg& dlg, const QString& drawing, const QString& outDi
         return 1;
     }
     std::printf("plaquet-demo: project saved to %s\n", dlg.session().currentPath().c_str());
-    return placed > 0 ? 0 : 1;
+    if (placed != static_cast<int>(std::size(drops))) {
+        std::fprintf(stderr, "plaquet-demo: %zu drops placed %d pieces\n", std::size(drops), placed);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace plaquet
