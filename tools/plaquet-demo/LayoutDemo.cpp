@@ -5,14 +5,14 @@
 
 #include "app/CPlaquetDlg.h"
 #include "app/core/AppState.h"
-#include "io/core/DrawingReaders.h"
-#include "io/core/FontTextOutliner.h"
-#include "io/core/ImportPipeline.h"
-#include "platform/TextCodec.h"
+#include "io/ui/CImportSetDlg.h"
+#include "platform/qt/TextIds.h"
 #include "workspace/ui/CGraphicLibDlg.h"
 #include "workspace/ui/CITSViewDlg.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
 #include <QDir>
 #include <QPixmap>
 #include <QTest>
@@ -29,30 +29,37 @@ void settle() {
     QApplication::processEvents();
 }
 
+// The operator's choices in the naming dialog for texts like "Vamp#38":
+// name from the text, parts 0 and 1 joined ("Vamp38": name Vamp, size 38).
+int answerNamingDialog(QDialog& dialog) {
+    if (!dynamic_cast<CImportSetDlg*>(&dialog))
+        return dialog.exec();
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
+        const int id = box->property(kTextIdProperty).toInt();
+        if (id == 1022 || id == 1023)
+            box->setChecked(id == 1022);
+    }
+    if (auto* parts = dialog.findChild<QListWidget*>(QStringLiteral("1012"))) {
+        for (int i = 0; i < parts->count(); ++i)
+            parts->item(i)->setCheckState(i < 2 ? Qt::Checked : Qt::Unchecked);
+    }
+    dialog.accept();
+    return dialog.result();
+}
+
+// Through the window's own import: file dialog, read on the worker thread
+// under the loading window, naming dialog, second phase.
 bool importSample(CPlaquetDlg& dlg, const QString& drawing) {
-    Settings settings = appState().settings;
-    const std::string path = drawing.toStdString();
-    DrawingReadResult read = DrawingReaders::standard().read(path, settings);
-    if (!read.ok) {
-        std::fprintf(stderr, "plaquet-demo: %s\n", read.error.c_str());
+    const size_t before = dlg.project().drawings.size();
+    dlg.setFilePicker([drawing](bool, const QString&) { return drawing; });
+    CPlaquetDlg::runDialog = answerNamingDialog;
+    dlg.startImport();
+    QTest::qWaitFor([&] { return !dlg.importBusy(); }, 30000);
+    CPlaquetDlg::runDialog = [](QDialog& d) { return d.exec(); };
+    if (dlg.project().drawings.size() != before + 1) {
+        std::fprintf(stderr, "plaquet-demo: %s was not imported\n", qPrintable(drawing));
         return false;
     }
-    ImportPipeline pipeline;
-    ImportPipeline::Prepared prepared = pipeline.prepare(std::move(read.ring), path, settings);
-    if (prepared.askNaming) {
-        // What an operator picks in the naming dialog for texts like "Vamp#38".
-        settings.txt_type = 0;
-        settings.split_ch = "#";
-        settings.chosenParts = {0, 1};
-    }
-    std::optional<DrawingRecord> record = pipeline.finish(settings, fontTextOutliner());
-    if (!record) {
-        std::fprintf(stderr, "plaquet-demo: the sample drawing gave no pieces\n");
-        return false;
-    }
-    dlg.project().drawings.push_back(std::move(*record));
-    dlg.library()->refresh();
-    dlg.markChanged();
     return true;
 }
 
