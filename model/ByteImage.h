@@ -12,7 +12,13 @@ namespace plaquet {
 
 template <typename T> T loadLE(const unsigned char* p) {
     static_assert(std::is_trivially_copyable_v<T>);
-    if constexpr (std::is_same_v<T, double>) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // One plain load: the byte loop below is not merged into one by the
+        // compiler, and these accessors run for every segment of every pass.
+        T v;
+        std::memcpy(&v, p, sizeof(T));
+        return v;
+    } else if constexpr (std::is_same_v<T, double>) {
         return std::bit_cast<double>(loadLE<uint64_t>(p));
     } else {
         using U = std::make_unsigned_t<T>;
@@ -25,7 +31,9 @@ template <typename T> T loadLE(const unsigned char* p) {
 
 template <typename T> void storeLE(unsigned char* p, T value) {
     static_assert(std::is_trivially_copyable_v<T>);
-    if constexpr (std::is_same_v<T, double>) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &value, sizeof(T));
+    } else if constexpr (std::is_same_v<T, double>) {
         storeLE<uint64_t>(p, std::bit_cast<uint64_t>(value));
     } else {
         using U = std::make_unsigned_t<T>;

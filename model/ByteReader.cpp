@@ -5,6 +5,21 @@
 
 namespace plaquet {
 
+void applyMask(unsigned char* p, size_t n, unsigned char mask) {
+    // Eight bytes at a time: a byte loop is not vectorised at -O2 and was a
+    // fair share of opening a large project.
+    const uint64_t wide = 0x0101010101010101ull * mask;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        v ^= wide;
+        std::memcpy(p + i, &v, 8);
+    }
+    for (; i < n; ++i)
+        p[i] ^= mask;
+}
+
 bool ByteReader::refill(size_t n) {
     if (!mSource || n > kMaxTake || n > remaining())
         return false;
@@ -25,8 +40,7 @@ bool ByteReader::refill(size_t n) {
             return false;
         }
         if (mMask)
-            for (size_t i = 0; i < got; ++i)
-                base[have + i] ^= mMask;
+            applyMask(base + have, got, mMask);
         have += got;
         mFetched += got;
     }

@@ -14,6 +14,9 @@
 
 namespace plaquet {
 
+/// Combines each of the `n` bytes at `p` with `mask` by exclusive-or.
+void applyMask(unsigned char* p, size_t n, unsigned char mask);
+
 class ByteReader {
 public:
     /// Fills `dst` with up to `max` bytes; returns how many (0: end or error).

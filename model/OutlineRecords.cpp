@@ -24,34 +24,10 @@ template <typename R> R recordFrom(const unsigned char* image) {
 
 } // namespace
 
-// SegmentNode: kind@0 i16, x0@8, y0@16, x1@32, y1@40, links@56,60.
-void SegmentNode::setKind(int16_t kind) {
-    storeLE(&bytes[0], kind);
-}
-void SegmentNode::setStart(double x, double y) {
-    storeLE(&bytes[8], x);
-    storeLE(&bytes[16], y);
-}
-void SegmentNode::setEnd(double x, double y) {
-    storeLE(&bytes[32], x);
-    storeLE(&bytes[40], y);
-}
-SegmentNode SegmentNode::make(int16_t kind, double x0, double y0, double x1, double y1) {
-    SegmentNode s;
-    s.setKind(kind);
-    s.setStart(x0, y0);
-    s.setEnd(x1, y1);
-    return s;
-}
-SegmentNode SegmentNode::line(double x0, double y0, double x1, double y1) {
-    return make(kLine, x0, y0, x1, y1);
-}
+// SegmentNode accessors are inline in the header (they run per segment in
+// every pass over a ring).
 SegmentNode SegmentNode::fromBytes(const unsigned char* image) {
     return recordFrom<SegmentNode>(image);
-}
-void SegmentNode::clearLinks() {
-    zero(bytes, 56);
-    zero(bytes, 60);
 }
 
 // ContourNode: closed@0 u32, kind@4 u32, box@8,16,32,40, mark@48, links@56,64,68.

@@ -7,6 +7,7 @@
 
 #include "model/ByteImage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -124,5 +125,31 @@ struct PieceNode {
 
 /// A ring of pieces in order; empty means no ring.
 using PieceRing = std::vector<PieceNode>;
+
+// SegmentNode: kind@0 i16, x0@8, y0@16, x1@32, y1@40, links@56,60.
+inline void SegmentNode::setKind(int16_t kind) {
+    storeLE(&bytes[0], kind);
+}
+inline void SegmentNode::setStart(double x, double y) {
+    storeLE(&bytes[8], x);
+    storeLE(&bytes[16], y);
+}
+inline void SegmentNode::setEnd(double x, double y) {
+    storeLE(&bytes[32], x);
+    storeLE(&bytes[40], y);
+}
+inline SegmentNode SegmentNode::make(int16_t kind, double x0, double y0, double x1, double y1) {
+    SegmentNode s;
+    s.setKind(kind);
+    s.setStart(x0, y0);
+    s.setEnd(x1, y1);
+    return s;
+}
+inline SegmentNode SegmentNode::line(double x0, double y0, double x1, double y1) {
+    return make(kLine, x0, y0, x1, y1);
+}
+inline void SegmentNode::clearLinks() {
+    std::fill_n(bytes.begin() + 56, 8, 0);
+}
 
 } // namespace plaquet

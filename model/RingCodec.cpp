@@ -1,6 +1,7 @@
 // Writing and checked reading of the flat form of piece rings.
 #include "model/RingCodec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -94,6 +95,11 @@ std::string serialiseRing(const PieceRing& ring) {
 }
 
 bool readRing(ByteReader& in, PieceRing& out, std::string& error) {
+    return readRing(in, out, error, {});
+}
+
+bool readRing(ByteReader& in, PieceRing& out, std::string& error,
+              const std::function<void(const PieceNode&)>& onPiece) {
     out.clear();
     const unsigned char* p = nullptr;
     uint32_t pieces;
@@ -129,16 +135,29 @@ bool readRing(ByteReader& in, PieceRing& out, std::string& error) {
                 contour = ContourNode::fromBytes(p);
                 if (!readCount(in, kSegment, "segment", segments, error))
                     return false;
+                // Segment records are their images back to back: taken in
+                // runs and each written once into the reserved vector (the
+                // count was checked against the bytes left).
                 contour.segments.reserve(segments);
-                for (uint32_t i = 0; i < segments; ++i) {
-                    if (!in.take(SegmentNode::kSize, p)) {
+                for (uint32_t left = segments; left != 0;) {
+                    uint32_t run = std::min<uint32_t>(
+                        left, static_cast<uint32_t>(ByteReader::kMaxTake / kSegment));
+                    if (!in.take(run * kSegment, p)) {
                         error = "the data ends inside a segment record";
                         return false;
                     }
-                    contour.segments.push_back(SegmentNode::fromBytes(p));
+                    for (uint32_t i = 0; i < run; ++i) {
+                        SegmentNode s;
+                        std::memcpy(s.bytes.data(), p + i * kSegment, kSegment);
+                        s.clearLinks();
+                        contour.segments.push_back(s);
+                    }
+                    left -= run;
                 }
             }
         }
+        if (onPiece)
+            onPiece(piece);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "model/OutlineRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace plaquet {
@@ -32,6 +33,10 @@ std::string serialiseRing(const PieceRing& ring);
 /// against the bytes that remain before anything is allocated. On failure
 /// returns false with a reason in `error`; `out` is then unspecified.
 bool readRing(ByteReader& in, PieceRing& out, std::string& error);
+/// As above, handing each piece to `onPiece` as soon as it is complete, so a
+/// caller can derive what it needs while the piece is still in the cache.
+bool readRing(ByteReader& in, PieceRing& out, std::string& error,
+              const std::function<void(const PieceNode&)>& onPiece);
 /// The whole of `bytes` must be one ring.
 bool deserialiseRing(std::string_view bytes, PieceRing& out, std::string& error);
 

@@ -18,6 +18,41 @@ double manhattan(double ax, double ay, double bx, double by) {
 constexpr double kSectionTolerance = 0.2;
 constexpr double kSectionAngle = 0.7;
 
+// The segments of `in` with each curve replaced by its sections.
+void flattenSegments(const std::vector<SegmentNode>& in, double step,
+                     std::vector<SegmentNode>& out) {
+    out.reserve(in.size() * 4);
+    std::vector<curvemath::Point> chain;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const SegmentNode& s = in[i];
+        bool curve = s.kind() == SegmentNode::kCurveStart && i + 1 < in.size() &&
+                     in[i + 1].kind() == SegmentNode::kCurveEnd;
+        if (!curve) {
+            // A line, or half a curve without its partner, which can only be
+            // drawn as the straight line between its points.
+            SegmentNode line = s;
+            line.setKind(SegmentNode::kLine);
+            out.push_back(line);
+            continue;
+        }
+        const SegmentNode& n = in[i + 1];
+        ++i;
+        curvemath::Point p0{s.x0(), s.y0()}, p1{s.x1(), s.y1()}, p2{n.x0(), n.y0()},
+            p3{n.x1(), n.y1()};
+        if (p0 == p1 && p2 == p3) {
+            out.push_back(SegmentNode::line(p0.x, p0.y, p3.x, p3.y));
+            continue;
+        }
+        chain.clear();
+        chain.push_back(p0);
+        curvemath::appendCubicSections(p0, p1, p2, p3, kSectionTolerance, step, kSectionAngle,
+                                       chain);
+        for (size_t k = 0; k + 1 < chain.size(); ++k)
+            out.push_back(
+                SegmentNode::line(chain[k].x, chain[k].y, chain[k + 1].x, chain[k + 1].y));
+    }
+}
+
 } // namespace
 
 RemovedPiece removePiece(PieceRing& ring, size_t index) {
@@ -82,38 +117,8 @@ void scaleOffset(std::vector<LayerNode>& layers, double sx, double sy, double ox
 void flattenContour(ContourNode& contour, double step) {
     if (!contour.hasCurves())
         return;
-    const auto& in = contour.segments;
     std::vector<SegmentNode> out;
-    out.reserve(in.size() * 4);
-    std::vector<curvemath::Point> chain;
-    for (size_t i = 0; i < in.size(); ++i) {
-        const SegmentNode& s = in[i];
-        bool curve = s.kind() == SegmentNode::kCurveStart && i + 1 < in.size() &&
-                     in[i + 1].kind() == SegmentNode::kCurveEnd;
-        if (!curve) {
-            // A line, or half a curve without its partner, which can only be
-            // drawn as the straight line between its points.
-            SegmentNode line = s;
-            line.setKind(SegmentNode::kLine);
-            out.push_back(line);
-            continue;
-        }
-        const SegmentNode& n = in[i + 1];
-        ++i;
-        curvemath::Point p0{s.x0(), s.y0()}, p1{s.x1(), s.y1()}, p2{n.x0(), n.y0()},
-            p3{n.x1(), n.y1()};
-        if (p0 == p1 && p2 == p3) {
-            out.push_back(SegmentNode::line(p0.x, p0.y, p3.x, p3.y));
-            continue;
-        }
-        chain.clear();
-        chain.push_back(p0);
-        curvemath::appendCubicSections(p0, p1, p2, p3, kSectionTolerance, step, kSectionAngle,
-                                       chain);
-        for (size_t k = 0; k + 1 < chain.size(); ++k)
-            out.push_back(
-                SegmentNode::line(chain[k].x, chain[k].y, chain[k + 1].x, chain[k + 1].y));
-    }
+    flattenSegments(contour.segments, step, out);
     contour.segments = std::move(out);
     contour.setKind(ContourNode::kKindLines);
     closeGaps(contour);
@@ -127,16 +132,36 @@ void flattenRing(PieceRing& ring, double step) {
 }
 
 PieceNode flattenedCopy(const PieceNode& piece, double step) {
-    PieceNode copy = piece;
-    for (auto& layer : copy.layers)
-        for (auto& contour : layer.contours)
-            flattenContour(contour, step);
+    // Built contour by contour, so a curved contour's segments are never
+    // copied only to be replaced.
+    PieceNode copy;
+    copy.bytes = piece.bytes;
+    copy.layers.reserve(piece.layers.size());
+    for (const auto& layer : piece.layers) {
+        LayerNode& l = copy.layers.emplace_back();
+        l.bytes = layer.bytes;
+        l.text = layer.text;
+        l.contours.reserve(layer.contours.size());
+        for (const auto& contour : layer.contours) {
+            if (!contour.hasCurves()) {
+                l.contours.push_back(contour);
+                continue;
+            }
+            ContourNode& c = l.contours.emplace_back();
+            c.bytes = contour.bytes;
+            flattenSegments(contour.segments, step, c.segments);
+            c.setKind(ContourNode::kKindLines);
+            closeGaps(c);
+        }
+    }
     return copy;
 }
 
 PieceRing flattenedCopy(const PieceRing& ring, double step) {
-    PieceRing copy = ring;
-    flattenRing(copy, step);
+    PieceRing copy;
+    copy.reserve(ring.size());
+    for (const auto& piece : ring)
+        copy.push_back(flattenedCopy(piece, step));
     return copy;
 }
 

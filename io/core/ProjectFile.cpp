@@ -16,8 +16,7 @@ namespace plaquet {
 namespace {
 
 void scramble(char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        p[i] = static_cast<char>(p[i] ^ kProjectMask);
+    applyMask(reinterpret_cast<unsigned char*>(p), n, kProjectMask);
 }
 
 // The placed pieces and records as saved. Without marking layers the
@@ -220,11 +219,22 @@ namespace {
 bool decodePayload(ByteReader& in, Project& out, std::string& error) {
     Project p;
 
+    // Working copies are made as each piece is read, while it is still in
+    // the cache; the whole project still replaces `out` only at the end.
+    auto working = [](const PieceNode& piece) {
+        PieceNode w = flattenedCopy(piece, kLayoutFlattenStep);
+        whiteToBlack(w);
+        return w;
+    };
+
     bool hasPlaced;
     PieceRing placedRing;
+    PieceRing placedWorking;
     if (!readFlag(in, "placed-pieces", hasPlaced, error))
         return false;
-    if (hasPlaced && !readRing(in, placedRing, error)) {
+    if (hasPlaced && !readRing(in, placedRing, error, [&](const PieceNode& piece) {
+            placedWorking.push_back(working(piece));
+        })) {
         error = "placed pieces: " + error;
         return false;
     }
@@ -244,6 +254,7 @@ bool decodePayload(ByteReader& in, Project& out, std::string& error) {
         }
         PlacedPiece entry;
         entry.full = std::move(placedRing[i]);
+        entry.working = std::move(placedWorking[i]);
         entry.record = PlacementRecord::fromBytes(b);
         p.placed.add(std::move(entry));
     }
@@ -274,7 +285,8 @@ bool decodePayload(ByteReader& in, Project& out, std::string& error) {
             }
             d.counts.push_back(PieceCount::fromBytes(b));
         }
-        if (!readRing(in, d.pieces, error)) {
+        if (!readRing(in, d.pieces, error,
+                      [&](const PieceNode& piece) { d.workingPieces.push_back(working(piece)); })) {
             error = where + "pieces: " + error;
             return false;
         }
@@ -310,14 +322,6 @@ bool decodePayload(ByteReader& in, Project& out, std::string& error) {
         return false;
     }
 
-    // Only now, with the whole payload read, build the working copies.
-    for (size_t i = 0; i < p.placed.size(); ++i) {
-        PlacedPiece& e = p.placed[i];
-        e.working = flattenedCopy(e.full, kLayoutFlattenStep);
-        whiteToBlack(e.working);
-    }
-    for (auto& d : p.drawings)
-        d.rebuildWorkingPieces();
     out = std::move(p);
     return true;
 }
@@ -354,6 +358,10 @@ bool decodeProjectFile(std::string_view fileBytes, bool scrambled, Project& out,
     return decodeProjectPayload(plain, out, error);
 }
 
+// Small enough to stay in the processor's cache between the read, the
+// unscrambling and the copy into the model.
+constexpr size_t kReadBlock = size_t{256} << 10;
+
 std::string readProjectFile(const std::string& path, bool scrambled, Project& project) {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
@@ -376,7 +384,7 @@ std::string readProjectFile(const std::string& path, bool scrambled, Project& pr
             in.read(reinterpret_cast<char*>(dst), static_cast<std::streamsize>(max));
             return static_cast<size_t>(in.gcount());
         },
-        length, scrambled ? kProjectMask : 0);
+        length, scrambled ? kProjectMask : 0, kReadBlock);
     Project fresh;
     std::string error;
     if (!decodePayload(reader, fresh, error))

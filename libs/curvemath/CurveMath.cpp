@@ -13,64 +13,116 @@ struct Limits {
     double tolerance;
     double maxSection;
     double angle;
+    // Squares of the first two and the cosine of the angle, so the halving
+    // tests mostly need no root and never hypot or atan2 (opening a project
+    // flattens hundreds of thousands of curves, and those calls were most of
+    // its time).
+    double tolerance2;
+    double maxSection2;
+    double cosAngle;
 };
 
 Point mid(Point a, Point b) {
     return {(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
 }
-double dist(Point a, Point b) {
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
-
-// Distance from p to the line through a and b (to a when a == b).
-double lineDistance(Point p, Point a, Point b) {
+double dist2(Point a, Point b) {
     double dx = b.x - a.x, dy = b.y - a.y;
-    double len = std::hypot(dx, dy);
-    if (len == 0)
-        return dist(p, a);
-    return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / len;
+    return dx * dx + dy * dy;
 }
 
-// Direction of a vector, or nothing for a zero vector.
-bool direction(Point from, Point to, double& angle) {
-    double dx = to.x - from.x, dy = to.y - from.y;
-    if (dx == 0 && dy == 0)
-        return false;
-    angle = std::atan2(dy, dx);
-    return true;
+// Whether p lies farther than the tolerance from the line through a and b
+// (from a when a == b), compared squared.
+bool strays(Point p, Point a, Point b, const Limits& lim) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double len2 = dx * dx + dy * dy;
+    if (len2 == 0)
+        return dist2(a, p) > lim.tolerance2;
+    double cross = (p.x - a.x) * dy - (p.y - a.y) * dx;
+    return cross * cross > lim.tolerance2 * len2;
 }
 
-// How far the tangent turns between the start and the end of the piece.
-double turning(Point q0, Point q1, Point q2, Point q3) {
-    double a0, a1;
-    if (!direction(q0, q1, a0) && !direction(q0, q2, a0))
-        return 0;
-    if (!direction(q2, q3, a1) && !direction(q1, q3, a1))
-        return 0;
-    double d = std::fabs(a1 - a0);
-    return d > std::numbers::pi ? 2 * std::numbers::pi - d : d;
+// The first non-zero of two vectors, or false when both are zero.
+bool firstDirection(double ax, double ay, double bx, double by, double& x, double& y) {
+    if (ax != 0 || ay != 0) {
+        x = ax;
+        y = ay;
+        return true;
+    }
+    x = bx;
+    y = by;
+    return bx != 0 || by != 0;
+}
+
+// Whether the tangent turns by at most the angle limit between the start and
+// the end of the piece (a piece without a direction does not turn).
+bool turnsLittle(Point q0, Point q1, Point q2, Point q3, const Limits& lim) {
+    double ux, uy, vx, vy;
+    if (!firstDirection(q1.x - q0.x, q1.y - q0.y, q2.x - q0.x, q2.y - q0.y, ux, uy))
+        return true;
+    if (!firstDirection(q3.x - q2.x, q3.y - q2.y, q3.x - q1.x, q3.y - q1.y, vx, vy))
+        return true;
+    if (lim.angle >= std::numbers::pi)
+        return true;
+    // The unsigned angle between u and v is at most the limit exactly when
+    // its cosine is at least the limit's cosine: dot >= cos * |u| |v|,
+    // compared squared with the signs minded.
+    double dot = ux * vx + uy * vy;
+    double rhs2 = lim.cosAngle * lim.cosAngle * ((ux * ux + uy * uy) * (vx * vx + vy * vy));
+    if (lim.cosAngle >= 0)
+        return dot >= 0 && dot * dot >= rhs2;
+    return dot >= 0 || dot * dot <= rhs2;
 }
 
 bool flatEnough(Point q0, Point q1, Point q2, Point q3, const Limits& lim) {
     // The control polygon bounds the curve, so these are safe estimates.
-    if (std::max(lineDistance(q1, q0, q3), lineDistance(q2, q0, q3)) > lim.tolerance)
+    if (strays(q1, q0, q3, lim) || strays(q2, q0, q3, lim))
         return false;
-    if (lim.maxSection > 0 && dist(q0, q1) + dist(q1, q2) + dist(q2, q3) > lim.maxSection)
-        return false;
-    return turning(q0, q1, q2, q3) <= lim.angle;
+    if (lim.maxSection > 0) {
+        // The polygon's length squared lies between a + b + c and
+        // 9 max(a, b, c), which decides most pieces without a root.
+        double a = dist2(q0, q1), b = dist2(q1, q2), c = dist2(q2, q3);
+        if (a + b + c > lim.maxSection2)
+            return false;
+        if (9 * std::max({a, b, c}) > lim.maxSection2 &&
+            std::sqrt(a) + std::sqrt(b) + std::sqrt(c) > lim.maxSection)
+            return false;
+    }
+    return turnsLittle(q0, q1, q2, q3, lim);
 }
 
-void subdivide(Point q0, Point q1, Point q2, Point q3, const Limits& lim, int depth,
-               std::vector<Point>& out) {
-    if (depth >= kMaxDepth || flatEnough(q0, q1, q2, q3, lim)) {
-        out.push_back(q3);
-        return;
+// Halves depth first, left half first, so the points come out in order. The
+// right halves wait on a small stack (one per level at most), and each piece
+// starts where the last point was put out.
+void subdivide(Point q0, Point q1, Point q2, Point q3, const Limits& lim, std::vector<Point>& out) {
+    struct Waiting {
+        Point q1, q2, q3;
+        int depth;
+    };
+    Waiting waiting[kMaxDepth + 1];
+    int count = 0;
+    int depth = 0;
+    for (;;) {
+        if (depth >= kMaxDepth || flatEnough(q0, q1, q2, q3, lim)) {
+            out.push_back(q3);
+            if (count == 0)
+                return;
+            const Waiting& w = waiting[--count];
+            q0 = q3;
+            q1 = w.q1;
+            q2 = w.q2;
+            q3 = w.q3;
+            depth = w.depth;
+            continue;
+        }
+        Point a = mid(q0, q1), b = mid(q1, q2), c = mid(q2, q3);
+        Point d = mid(a, b), e = mid(b, c);
+        Point m = mid(d, e);
+        ++depth;
+        waiting[count++] = {e, c, q3, depth};
+        q1 = a;
+        q2 = d;
+        q3 = m;
     }
-    Point a = mid(q0, q1), b = mid(q1, q2), c = mid(q2, q3);
-    Point d = mid(a, b), e = mid(b, c);
-    Point m = mid(d, e);
-    subdivide(q0, a, d, m, lim, depth + 1, out);
-    subdivide(m, e, c, q3, lim, depth + 1, out);
 }
 
 bool finite(Point p) {
@@ -88,8 +140,23 @@ void appendCubicSections(Point p0, Point p1, Point p2, Point p3, double chordTol
     // Non-positive or non-finite limits would never be met; they switch the
     // criterion off instead (the depth limit still bounds the work).
     Limits lim{chordTolerance > 0 ? chordTolerance : INFINITY,
-               std::isfinite(maxSection) ? maxSection : 0, angleLimit > 0 ? angleLimit : INFINITY};
-    subdivide(p0, p1, p2, p3, lim, 0, out);
+               std::isfinite(maxSection) ? maxSection : 0,
+               angleLimit > 0 ? angleLimit : INFINITY,
+               0,
+               0,
+               1};
+    lim.tolerance2 = lim.tolerance * lim.tolerance;
+    lim.maxSection2 = lim.maxSection * lim.maxSection;
+    if (lim.angle < std::numbers::pi) {
+        // Callers pass the same angle for every curve of a ring.
+        thread_local double lastAngle = 0, lastCos = 1;
+        if (lim.angle != lastAngle) {
+            lastAngle = lim.angle;
+            lastCos = std::cos(lim.angle);
+        }
+        lim.cosAngle = lastCos;
+    }
+    subdivide(p0, p1, p2, p3, lim, out);
     out.back() = p3;
 }
 

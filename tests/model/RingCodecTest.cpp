@@ -63,6 +63,14 @@ TEST(RingCodec, UnnamedBytesSurviveAndLinksAreCleared) {
     EXPECT_EQ(back[0].layers[0].contours[0].bytes[24], 0x77);
     std::string again = serialiseRing(back);
     EXPECT_EQ(again.substr(contourAt), flat.substr(contourAt));
+
+    // Segment records, read in runs, keep their bytes and lose their links.
+    size_t segmentAt = contourAt + 76 + 64;
+    std::memset(flat.data() + segmentAt, 0x3a, SegmentNode::kSize);
+    ASSERT_TRUE(deserialiseRing(flat, back, error)) << error;
+    const SegmentNode& second = back[0].layers[0].contours[0].segments[1];
+    for (size_t i = 0; i < SegmentNode::kSize; ++i)
+        EXPECT_EQ(second.bytes[i], i < 56 ? 0x3a : 0) << "segment byte " << i;
 }
 
 TEST(RingCodec, EmptyAndOneSegmentRings) {
@@ -114,6 +122,11 @@ TEST(RingCodec, DamagedInputIsRefusedWithAReason) {
 TEST(RingCodec, StreamedReadingMatchesInMemory) {
     PieceRing ring{squarePiece("a"), squarePiece("b", 10)};
     ring.push_back(ring[0]);
+    // A contour long enough to be taken in several runs of segments.
+    ContourNode longLine;
+    for (int i = 0; i < 300; ++i)
+        longLine.segments.push_back(SegmentNode::line(i, 0, i + 1, 0.5 * i));
+    ring[1].layers[0].contours.push_back(longLine);
     const std::string flat = serialiseRing(ring);
     for (size_t cut : {flat.size(), flat.size() / 2}) {
         std::string scrambled = flat.substr(0, cut);

@@ -67,6 +67,18 @@ TEST(CurveMath, TightCurvesGetMoreSectionsThanGentleOnes) {
     // The angle limit alone splits a bend even when the tolerance is loose.
     auto byAngle = sectionCubic({0, 0}, {0, 1}, {1, 1}, {1, 0}, 100, 0, 0.7);
     EXPECT_GE(byAngle.size(), 5u);
+    // This curve turns by half a turn: a wider limit needs fewer sections,
+    // one beyond a right angle still splits it, one of half a turn does not.
+    struct AngleCase {
+        double limit;
+        size_t minPoints, maxPoints;
+    };
+    const AngleCase angles[] = {{1.2, 3, byAngle.size() - 1}, {2.0, 3, 4}, {3.2, 2, 2}};
+    for (const auto& a : angles) {
+        auto chain = sectionCubic({0, 0}, {0, 1}, {1, 1}, {1, 0}, 100, 0, a.limit);
+        EXPECT_GE(chain.size(), a.minPoints) << a.limit;
+        EXPECT_LE(chain.size(), a.maxPoints) << a.limit;
+    }
 }
 
 TEST(CurveMath, HostileInputStaysBounded) {
