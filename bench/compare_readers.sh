@@ -17,8 +17,8 @@ cpu_seconds() {
 
 # DXF: against ezdxf reading the same file (ezdxf.readfile only parses; our
 # time includes building the pieces and printing a summary).
-if [ -x "$build/bin/bench_readers_dxf" ]; then
-    "$build/bin/bench_readers_dxf" --generate "$tmp/bench.dxf"
+if [ -x "$build/bin/bench_readers" ]; then
+    "$build/bin/bench_readers" --generate-dxf "$tmp/bench.dxf"
     mb=$(awk -v b="$(stat -c %s "$tmp/bench.dxf")" 'BEGIN { printf "%.1f", b / 1e6 }')
     ours=$(cpu_seconds "$tool" read "$tmp/bench.dxf" --summary)
     python=""
@@ -36,8 +36,8 @@ if [ -x "$build/bin/bench_readers_dxf" ]; then
 fi
 
 # PLT: against hp2xx writing its gnuplot polylines of the same plot.
-if [ -x "$build/bin/bench_readers_plt" ]; then
-    "$build/bin/bench_readers_plt" --generate "$tmp/bench.plt"
+if [ -x "$build/bin/bench_readers" ]; then
+    "$build/bin/bench_readers" --generate-plt "$tmp/bench.plt"
     mb=$(awk -v b="$(stat -c %s "$tmp/bench.plt")" 'BEGIN { printf "%.1f", b / 1e6 }')
     ours=$(cpu_seconds "$tool" read "$tmp/bench.plt" --summary)
     if command -v hp2xx >/dev/null; then

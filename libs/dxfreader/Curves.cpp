@@ -60,6 +60,14 @@ void appendArc(std::vector<PathSegment>& out, const Affine2& frame, double start
 
 void appendBulge(std::vector<PathSegment>& out, Vec2 a, Vec2 b, double bulge, double scaleToMm) {
     Vec2 chord = b - a;
+    const bool straight = !std::isfinite(bulge) || std::abs(bulge) < 1e-10;
+    if (straight && std::abs(chord.x) < 1e150 && std::abs(chord.y) < 1e150) {
+        // Most vertices: the chord's length is finite here, so only a zero
+        // chord is dropped, and no hypot is needed to tell.
+        if (chord.x != 0 || chord.y != 0)
+            out.push_back(PathSegment::line(a, b));
+        return;
+    }
     double d = length(chord);
     if (d == 0 || !std::isfinite(d))
         return;

@@ -86,10 +86,63 @@ ValueType valueType(int code) {
     return ValueType::String;
 }
 
+// The next newline at or after `from`, or null. DXF lines are short (a
+// group code, a number), where a plain scan beats a library call; long
+// lines (texts, binary chunks) go to memchr.
+const char* findNewline(const char* from, const char* end) {
+    const char* stop = end - from > 24 ? from + 24 : end;
+    for (const char* p = from; p != stop; ++p)
+        if (*p == '\n')
+            return p;
+    if (stop == end)
+        return nullptr;
+    return static_cast<const char*>(std::memchr(stop, '\n', static_cast<size_t>(end - stop)));
+}
+
 template <typename T> T loadLe(const char* p) {
     T v;
     std::memcpy(&v, p, sizeof(T));
     return v; // the build targets little-endian machines only
+}
+
+// Plain decimals as DXF writers put them ("-12.345678"): with at most 15
+// significant digits and 22 decimals, both the digits and the power of ten
+// are exact doubles, so one division gives the correctly rounded value, the
+// same as from_chars. Anything else (exponents, more digits, trailing
+// characters) is left to from_chars.
+bool plainDecimal(std::string_view s, double& out) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* end = p + s.size();
+    bool negative = p != end && *p == '-';
+    if (negative)
+        ++p;
+    uint64_t mantissa = 0;
+    int significant = 0, decimals = 0, digits = 0;
+    bool point = false;
+    for (; p != end; ++p) {
+        unsigned d = static_cast<unsigned>(*p - '0');
+        if (d < 10) {
+            if (mantissa != 0 || d != 0)
+                ++significant;
+            mantissa = mantissa * 10 + d;
+            decimals += point;
+            ++digits;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+        if (significant > 15 || decimals > 22)
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    double v = static_cast<double>(mantissa) / kPow10[decimals];
+    out = negative ? -v : v;
+    return true;
 }
 
 } // namespace
@@ -101,6 +154,8 @@ double DxfGroup::toDouble(double fallback) const {
     if (!s.empty() && s.front() == '+')
         s.remove_prefix(1);
     double v = fallback;
+    if (plainDecimal(s, v))
+        return v;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec != std::errc())
         return fallback;
@@ -147,18 +202,6 @@ bool DxfGroupReader::fail(std::string message) {
     return false;
 }
 
-bool DxfGroupReader::next(DxfGroup& group) {
-    if (mPushedBack) {
-        mPushedBack = false;
-        group = mLast;
-        return true;
-    }
-    bool ok = mBinary ? nextBinary(group) : nextAscii(group);
-    if (ok)
-        mLast = group;
-    return ok;
-}
-
 bool DxfGroupReader::nextAscii(DxfGroup& group) {
     const char* base = mData.data();
     const size_t size = mData.size();
@@ -166,7 +209,7 @@ bool DxfGroupReader::nextAscii(DxfGroup& group) {
     for (;;) {
         if (mPos >= size)
             return false;
-        const char* nl = static_cast<const char*>(std::memchr(base + mPos, '\n', size - mPos));
+        const char* nl = findNewline(base + mPos, base + size);
         size_t end = nl ? static_cast<size_t>(nl - base) : size;
         std::string_view codeLine(base + mPos, end - mPos);
         mGroupStart = mPos;
@@ -190,7 +233,7 @@ bool DxfGroupReader::nextAscii(DxfGroup& group) {
         }
         if (mPos >= size)
             return fail("group code " + std::to_string(code) + " has no value line");
-        nl = static_cast<const char*>(std::memchr(base + mPos, '\n', size - mPos));
+        nl = findNewline(base + mPos, base + size);
         end = nl ? static_cast<size_t>(nl - base) : size;
         std::string_view value(base + mPos, end - mPos);
         if (!value.empty() && value.back() == '\r')

@@ -34,9 +34,15 @@ public:
     bool isBinary() const { return mBinary; }
     /// Reads the next group. False at the end of the data or on an error
     /// (then `error()` says where and why).
-    bool next(DxfGroup& group);
-    /// Puts the group just read back, so the next call returns it again.
-    void pushBack() { mPushedBack = true; }
+    bool next(DxfGroup& group) { return mBinary ? nextBinary(group) : nextAscii(group); }
+    /// Puts the group just read back, so the next call returns it again:
+    /// the reader steps back to where that group began (cheaper than keeping
+    /// a copy of every group read).
+    void pushBack() {
+        mPos = mGroupStart;
+        if (!mBinary)
+            mLine = mGroupLine - 1;
+    }
 
     const std::string& error() const { return mError; }
     /// "line N" for ASCII files, "byte N" for binary ones: where the last group began.
@@ -59,8 +65,6 @@ private:
     size_t mGroupLine = 0;
     bool mBinary = false;
     bool mTwoByteCodes = false;
-    bool mPushedBack = false;
-    DxfGroup mLast;
     std::string mError;
 };
 

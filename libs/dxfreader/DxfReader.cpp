@@ -40,13 +40,14 @@ PieceNode DxfReader::toPieceNode(RawPiece&& piece, std::string& utf8Text) {
     }
     // Layers in order of first appearance, each sized before it is filled.
     std::vector<uint32_t> colors;
-    std::vector<size_t> layerOf(piece.paths.size());
+    std::vector<size_t> layerOf(piece.contours.size());
     std::vector<size_t> counts;
-    for (size_t i = 0; i < piece.paths.size(); ++i) {
-        uint32_t color = piece.paths[i].color;
-        size_t layer = colors.empty() || colors.back() != color
-                           ? static_cast<size_t>(std::find(colors.begin(), colors.end(), color) - colors.begin())
-                           : colors.size() - 1;
+    for (size_t i = 0; i < piece.contours.size(); ++i) {
+        uint32_t color = piece.colors[i];
+        size_t layer = !colors.empty() && colors.back() == color
+                           ? colors.size() - 1
+                           : static_cast<size_t>(std::find(colors.begin(), colors.end(), color) -
+                                                 colors.begin());
         if (layer == colors.size()) {
             colors.push_back(color);
             counts.push_back(0);
@@ -60,38 +61,8 @@ PieceNode DxfReader::toPieceNode(RawPiece&& piece, std::string& utf8Text) {
     }
     for (size_t k = 0; k < node.layers.size(); ++k)
         node.layers[k].contours.reserve(counts[k]);
-    for (size_t i = 0; i < piece.paths.size(); ++i) {
-        OutlinePath& path = piece.paths[i];
-        const size_t layer = layerOf[i];
-        ContourNode c;
-        c.setClosed(path.closed ? 1 : 0);
-        const bool curves = path.hasCurves();
-        c.setKind(curves ? ContourNode::kKindCurves : ContourNode::kKindLines);
-        double x0, y0, x1, y1;
-        path.bounds(x0, y0, x1, y1);
-        c.setBox(x0, y0, x1, y1);
-        c.setMark(path.fromText ? 1.0 : 0.0);
-        c.segments.reserve(path.segments.size() * (curves ? 2 : 1));
-        for (const PathSegment& s : path.segments) {
-            if (s.curve) {
-                c.segments.push_back(
-                    SegmentNode::make(SegmentNode::kCurveStart, s.p0.x, s.p0.y, s.p1.x, s.p1.y));
-                c.segments.push_back(
-                    SegmentNode::make(SegmentNode::kCurveEnd, s.p2.x, s.p2.y, s.p3.x, s.p3.y));
-            } else if (curves) {
-                // A line inside a curved contour is a pair with coincident points.
-                c.segments.push_back(
-                    SegmentNode::make(SegmentNode::kCurveStart, s.p0.x, s.p0.y, s.p0.x, s.p0.y));
-                c.segments.push_back(
-                    SegmentNode::make(SegmentNode::kCurveEnd, s.p3.x, s.p3.y, s.p3.x, s.p3.y));
-            } else {
-                c.segments.push_back(SegmentNode::line(s.p0.x, s.p0.y, s.p3.x, s.p3.y));
-            }
-        }
-        node.layers[layer].contours.push_back(std::move(c));
-        // Give the memory back at once: the next contours reuse it.
-        std::vector<PathSegment>().swap(path.segments);
-    }
+    for (size_t i = 0; i < piece.contours.size(); ++i)
+        node.layers[layerOf[i]].contours.push_back(std::move(piece.contours[i]));
     if (!node.layers.empty())
         node.layers.front().text = utf8ToNarrow(utf8Text);
     return node;

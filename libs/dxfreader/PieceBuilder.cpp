@@ -159,7 +159,56 @@ bool PieceBuilder::resolve(const EntityRecord& e, const Context& ctx, uint32_t& 
     return true;
 }
 
-void PieceBuilder::addPath(const Context& ctx, OutlinePath&& path) {
+ContourNode PieceBuilder::toContour(const OutlinePath& path) {
+    ContourNode c;
+    c.setClosed(path.closed ? 1 : 0);
+    const bool curves = path.hasCurves();
+    c.setKind(curves ? ContourNode::kKindCurves : ContourNode::kKindLines);
+    double x0, y0, x1, y1;
+    path.bounds(x0, y0, x1, y1);
+    c.setBox(x0, y0, x1, y1);
+    if (path.fromText)
+        c.setMark(1.0);
+    c.segments.reserve(path.segments.size() * (curves ? 2 : 1));
+    for (const PathSegment& s : path.segments) {
+        if (s.curve) {
+            c.segments.push_back(
+                SegmentNode::make(SegmentNode::kCurveStart, s.p0.x, s.p0.y, s.p1.x, s.p1.y));
+            c.segments.push_back(
+                SegmentNode::make(SegmentNode::kCurveEnd, s.p2.x, s.p2.y, s.p3.x, s.p3.y));
+        } else if (curves) {
+            // A line inside a curved contour is a pair with coincident points.
+            c.segments.push_back(
+                SegmentNode::make(SegmentNode::kCurveStart, s.p0.x, s.p0.y, s.p0.x, s.p0.y));
+            c.segments.push_back(
+                SegmentNode::make(SegmentNode::kCurveEnd, s.p3.x, s.p3.y, s.p3.x, s.p3.y));
+        } else {
+            c.segments.push_back(SegmentNode::line(s.p0.x, s.p0.y, s.p3.x, s.p3.y));
+        }
+    }
+    return c;
+}
+
+OutlinePath PieceBuilder::fromContour(const ContourNode& c) {
+    OutlinePath p;
+    p.closed = c.closed() != 0;
+    p.fromText = c.mark() != 0;
+    const auto& s = c.segments;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i].kind() == SegmentNode::kCurveStart && i + 1 < s.size() &&
+            s[i + 1].kind() == SegmentNode::kCurveEnd) {
+            p.segments.push_back(PathSegment::cubic({s[i].x0(), s[i].y0()}, {s[i].x1(), s[i].y1()},
+                                                    {s[i + 1].x0(), s[i + 1].y0()},
+                                                    {s[i + 1].x1(), s[i + 1].y1()}));
+            ++i;
+        } else {
+            p.segments.push_back(PathSegment::line({s[i].x0(), s[i].y0()}, {s[i].x1(), s[i].y1()}));
+        }
+    }
+    return p;
+}
+
+void PieceBuilder::addPath(const Context& ctx, OutlinePath& path) {
     if (path.segments.empty())
         return;
     for (const auto& s : path.segments)
@@ -170,7 +219,8 @@ void PieceBuilder::addPath(const Context& ctx, OutlinePath&& path) {
     if (!path.closed && path.segments.size() > 1 &&
         nearlyEqual(path.segments.front().p0, path.segments.back().p3, 1e-9))
         path.closed = true;
-    ctx.piece->paths.push_back(std::move(path));
+    ctx.piece->contours.push_back(toContour(path));
+    ctx.piece->colors.push_back(path.color);
 }
 
 bool PieceBuilder::findBlock(const EntityRecord& e, uint32_t& block) const {
@@ -359,7 +409,7 @@ void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t co
                 g.transform(place);
                 g.color = color;
                 g.fromText = true;
-                addPath(ctx, std::move(g));
+                addPath(ctx, g);
             }
         }
         return;
@@ -404,7 +454,7 @@ void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t co
         g.transform(place);
         g.color = color;
         g.fromText = true;
-        addPath(ctx, std::move(g));
+        addPath(ctx, g);
     }
 }
 
@@ -420,7 +470,10 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
         return;
     const double* d = data(e);
     const double scaleMm = m.maxScale();
-    OutlinePath path;
+    OutlinePath& path = mPath;
+    path.segments.clear();
+    path.closed = false;
+    path.fromText = false;
     path.color = color;
     switch (e.type) {
     case EntityType::Line: {
@@ -494,7 +547,7 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
         bool is3d = e.type == EntityType::Polyline && (e.flags & 8) != 0;
         Affine2 full = is3d ? m : m * ocsMap(e.extrusion, 0);
         double s = full.maxScale();
-        std::vector<PathSegment> segs;
+        std::vector<PathSegment>& segs = path.segments;
         size_t last = closed ? n : n - 1;
         for (size_t i = 0; i < last; ++i) {
             const double* a = d + 3 * i;
@@ -511,7 +564,6 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
             skip("polyline of zero length");
             return;
         }
-        path.segments = std::move(segs);
         path.closed = closed;
         break;
     }
@@ -573,7 +625,7 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
         return;
     }
     }
-    addPath(ctx, std::move(path));
+    addPath(ctx, path);
 }
 
 bool PieceBuilder::build(std::vector<RawPiece>& pieces) {
@@ -667,7 +719,7 @@ bool PieceBuilder::build(const std::function<void(RawPiece&&)>& sink) {
             attribCtx.piece = &piece;
             for (uint32_t k = 1; k <= e.attribs && i + k < list.size(); ++k)
                 emitEntity(list, i + k, root, attribCtx);
-            if (!piece.paths.empty())
+            if (!piece.contours.empty())
                 sink(std::move(piece));
             else
                 skip("INSERT whose block draws nothing here");
@@ -679,7 +731,7 @@ bool PieceBuilder::build(const std::function<void(RawPiece&&)>& sink) {
                  " entities (blocks inserted in large arrays or deeply nested)";
         return false;
     }
-    if (!loose.paths.empty()) {
+    if (!loose.contours.empty()) {
         if (mOptions.groupByContainment)
             groupLoose(loose, sink);
         else
@@ -734,11 +786,14 @@ bool inside(const Polygon& poly, Vec2 q) {
 } // namespace
 
 void PieceBuilder::groupLoose(RawPiece& loose, const std::function<void(RawPiece&&)>& sink) {
-    const size_t n = loose.paths.size();
+    const size_t n = loose.contours.size();
+    std::vector<OutlinePath> paths(n);
+    for (size_t i = 0; i < n; ++i)
+        paths[i] = fromContour(loose.contours[i]);
     std::vector<size_t> candidates;
     std::vector<Polygon> polys(n);
     for (size_t i = 0; i < n; ++i) {
-        const OutlinePath& p = loose.paths[i];
+        const OutlinePath& p = paths[i];
         bool closed = p.closed || nearlyEqual(p.segments.front().p0, p.segments.back().p3, 1e-6);
         if (closed && !p.fromText) {
             polys[i] = flatten(p);
@@ -764,7 +819,7 @@ void PieceBuilder::groupLoose(RawPiece& loose, const std::function<void(RawPiece
     for (size_t c : candidates) {
         bool contained = false;
         for (size_t r : roots)
-            if (containedIn(r, loose.paths[c])) {
+            if (containedIn(r, paths[c])) {
                 contained = true;
                 break;
             }
@@ -779,7 +834,7 @@ void PieceBuilder::groupLoose(RawPiece& loose, const std::function<void(RawPiece
         if (owner[i] >= 0)
             continue;
         for (size_t k = roots.size(); k-- > 0;)
-            if (containedIn(roots[k], loose.paths[i])) {
+            if (containedIn(roots[k], paths[i])) {
                 owner[i] = static_cast<long>(k);
                 break;
             }
@@ -795,11 +850,11 @@ void PieceBuilder::groupLoose(RawPiece& loose, const std::function<void(RawPiece
         pieceOf[order[k]] = static_cast<long>(k);
     RawPiece rest;
     for (size_t i = 0; i < n; ++i) {
-        if (owner[i] >= 0)
-            grouped[static_cast<size_t>(pieceOf[static_cast<size_t>(owner[i])])].paths.push_back(
-                std::move(loose.paths[i]));
-        else
-            rest.paths.push_back(std::move(loose.paths[i]));
+        RawPiece& to = owner[i] >= 0
+                           ? grouped[static_cast<size_t>(pieceOf[static_cast<size_t>(owner[i])])]
+                           : rest;
+        to.contours.push_back(std::move(loose.contours[i]));
+        to.colors.push_back(loose.colors[i]);
     }
     for (auto& t : loose.texts) {
         long best = -1;
@@ -816,7 +871,7 @@ void PieceBuilder::groupLoose(RawPiece& loose, const std::function<void(RawPiece
     }
     for (auto& g : grouped)
         sink(std::move(g));
-    if (!rest.paths.empty())
+    if (!rest.contours.empty())
         sink(std::move(rest));
     else if (!rest.texts.empty())
         mSkipped["text outside any piece"] += static_cast<int>(rest.texts.size());

@@ -5,6 +5,7 @@
 
 #include "libs/dxfreader/DxfDocument.h"
 #include "libs/dxfreader/Outline.h"
+#include "model/OutlineRecords.h"
 
 #include <functional>
 #include <map>
@@ -23,7 +24,10 @@ struct PieceText {
 struct RawPiece {
     std::string name; // UTF-8; empty for loose model-space geometry
     std::vector<PieceText> texts;
-    std::vector<OutlinePath> paths; // in drawing order, drawing millimetres
+    /// Contours in drawing order, drawing millimetres, already in record form
+    /// (closed flag, kind, tight box, text mark); `colors` holds each one's colour.
+    std::vector<ContourNode> contours;
+    std::vector<uint32_t> colors;
 };
 
 struct BuildOptions {
@@ -52,6 +56,11 @@ public:
 
     /// Millimetres per unit of a $INSUNITS code (unitless counts as millimetres).
     static double insUnitsToMm(int code);
+    /// An outline as a contour record: lines, or Bezier pairs (with straight
+    /// parts as pairs of coincident points) when it holds curves.
+    static ContourNode toContour(const OutlinePath& path);
+    /// The inverse, for geometry work on finished contours.
+    static OutlinePath fromContour(const ContourNode& contour);
     /// "Piece Name: X" and "Size: 42" reduced to their values; other texts as they are.
     static std::string reduceAnnotation(const std::string& text);
 
@@ -69,7 +78,7 @@ private:
     void emitText(const EntityRecord& e, const Affine2& m, uint32_t color, const Context& ctx);
     bool blockHasGeometry(uint32_t block);
     bool resolve(const EntityRecord& e, const Context& ctx, uint32_t& color);
-    void addPath(const Context& ctx, OutlinePath&& path);
+    void addPath(const Context& ctx, OutlinePath& path);
     void groupLoose(RawPiece& loose, const std::function<void(RawPiece&&)>& sink);
     /// The cells of an INSERT (columns x rows), mapped lazily.
     struct InsertCells {
@@ -101,6 +110,7 @@ private:
     size_t mInstances = 0;
     bool mOverflow = false;
     uint32_t mLayerZero = UINT32_MAX;
+    OutlinePath mPath; // reused for every entity, so drawing allocates only records
 };
 
 } // namespace plaquet::dxf

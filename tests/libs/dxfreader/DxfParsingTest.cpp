@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace plaquet::dxf::test {
 namespace {
@@ -38,6 +42,85 @@ TEST(DxfGroupReaderTest, AsciiLinesWithBomCrLfBlanksAndPadding) {
     EXPECT_TRUE(truncated.next(g));
     EXPECT_FALSE(truncated.next(g));
     EXPECT_EQ(truncated.error(), "line 3: group code 2 has no value line");
+}
+
+// A group put back is read again from where it began, so line numbers in
+// later messages stay right, blank lines before it included.
+TEST(DxfGroupReaderTest, PushedBackGroupsKeepTheirLines) {
+    DxfGroupReader r("0\nA\n\n\n10\n1.5\n0\nB\nx\n");
+    DxfGroup g;
+    ASSERT_TRUE(r.next(g));
+    ASSERT_TRUE(r.next(g));
+    EXPECT_EQ(r.position(), "line 5");
+    for (int again = 0; again < 2; ++again) {
+        r.pushBack();
+        ASSERT_TRUE(r.next(g));
+        EXPECT_EQ(g.code, 10);
+        EXPECT_EQ(g.toDouble(), 1.5);
+        EXPECT_EQ(r.position(), "line 5");
+    }
+    ASSERT_TRUE(r.next(g));
+    EXPECT_EQ(g.text, "B");
+    EXPECT_FALSE(r.next(g));
+    EXPECT_EQ(r.error(), "line 9: expected a group code, found \"x\"");
+}
+
+// Numbers take a short way when they are plain decimals; whatever way they
+// take, the value is the one from_chars gives, to the last bit.
+TEST(DxfGroupReaderTest, NumbersReadExactlyLikeFromChars) {
+    auto expected = [](std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '+'))
+            s.remove_prefix(1);
+        while (!s.empty() && s.back() == ' ')
+            s.remove_suffix(1);
+        double v = -7;
+        std::from_chars(s.data(), s.data() + s.size(), v);
+        return v;
+    };
+    auto read = [](const std::string& value) {
+        DxfGroup g;
+        g.code = 10;
+        g.text = value;
+        return g.toDouble(-7);
+    };
+    std::vector<std::string> values = {"0",
+                                       "-0",
+                                       "12.5",
+                                       " -3.25 ",
+                                       "+7",
+                                       "0.1",
+                                       "-0.000001",
+                                       "123456789012345",
+                                       "1234567890123456",
+                                       "0.1234567890123456789",
+                                       "1e3",
+                                       "-2.5E-3",
+                                       "5.",
+                                       ".5",
+                                       "-.5",
+                                       "1.5x",
+                                       "1.2.3",
+                                       "",
+                                       "-",
+                                       ".",
+                                       "abc",
+                                       "inf",
+                                       "0.0000000000000000000000001",
+                                       "999999999999999.9",
+                                       "4503599627370497.5"};
+    // Many values as writers print them.
+    unsigned seed = 7;
+    char buf[64];
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        double v = (static_cast<double>(seed % 2000000000u) - 1e9) / (1 + seed % 9973);
+        std::snprintf(buf, sizeof buf, i % 3 == 0 ? "%.6f" : i % 3 == 1 ? "%.15g" : "%.10f", v);
+        values.push_back(buf);
+    }
+    for (const auto& v : values) {
+        double want = expected(v), got = read(v);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << "\"" << v << "\": " << got;
+    }
 }
 
 // A binary LINE from (1, 2) to (4, 6), with one- or two-byte group codes.
