@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plaquet::dxf {
@@ -46,6 +47,8 @@ public:
     /// order of first appearance (ordinals from 1), one contour per entity or
     /// polyline; the first layer holds the piece's texts joined with "#".
     const PieceRing& pieces() const { return mPieces; }
+    /// Hands the pieces over without copying them; pieces() is empty after.
+    PieceRing takePieces() { return std::exchange(mPieces, {}); }
     /// The same names and texts in UTF-8, not cut to the record fields.
     const std::vector<std::string>& pieceNames() const { return mNames; }
     const std::vector<std::string>& pieceTexts() const { return mTexts; }

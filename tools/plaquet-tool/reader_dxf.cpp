@@ -16,7 +16,7 @@ DrawingReadResult readDxf(const std::string& path, const DrawingReadOptions& opt
     if (count <= 0)
         throw ToolError(path + ": " + reader.error());
     DrawingReadResult result;
-    result.pieces = reader.pieces();
+    result.pieces = reader.takePieces();
     result.names = reader.pieceNames();
     result.texts = reader.pieceTexts();
     for (const auto& [what, n] : reader.skipped())
