@@ -36,8 +36,8 @@ void appendArc(std::vector<PathSegment>& out, const Affine2& frame, double start
     // the sixth power of the piece count.
     int parts = 1;
     if (std::isfinite(sizeMm) && sizeMm > 0)
-        parts = std::clamp(static_cast<int>(std::ceil(std::pow(sizeMm * 2.7e-4 / 0.002, 1.0 / 6))),
-                           1, 16);
+        parts = static_cast<int>(
+            std::clamp(std::ceil(std::pow(sizeMm * 2.7e-4 / 0.002, 1.0 / 6)), 1.0, 16.0));
     const double quarter = kPi / 2;
     const double end = startRad + sweepRad;
     const double dir = sweepRad > 0 ? 1 : -1;

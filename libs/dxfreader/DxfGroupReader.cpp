@@ -3,6 +3,7 @@
 #include "DxfGroupReader.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace plaquet::dxf {
@@ -288,7 +289,11 @@ bool DxfGroupReader::nextBinary(DxfGroup& group) {
         if (!need(8))
             return fail("truncated value of group " + std::to_string(code));
         group.real = loadLe<double>(base + mPos);
-        group.integer = static_cast<int64_t>(group.real);
+        // A real read where an integer is expected: out-of-range or NaN values
+        // have no integer meaning.
+        group.integer = std::isfinite(group.real) && std::fabs(group.real) < 9.0e18
+                            ? static_cast<int64_t>(group.real)
+                            : 0;
         mPos += 8;
         break;
     case ValueType::Int16:

@@ -54,9 +54,9 @@ bool importSample(CPlaquetDlg& dlg, const QString& drawing) {
     dlg.setFilePicker([drawing](bool, const QString&) { return drawing; });
     CPlaquetDlg::runDialog = answerNamingDialog;
     dlg.startImport();
-    QTest::qWaitFor([&] { return !dlg.importBusy(); }, 30000);
+    const bool finished = QTest::qWaitFor([&] { return !dlg.importBusy(); }, 30000);
     CPlaquetDlg::runDialog = [](QDialog& d) { return d.exec(); };
-    if (dlg.project().drawings.size() != before + 1) {
+    if (!finished || dlg.project().drawings.size() != before + 1) {
         std::fprintf(stderr, "plaquet-demo: %s was not imported\n", qPrintable(drawing));
         return false;
     }
