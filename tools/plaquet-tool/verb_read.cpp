@@ -32,6 +32,11 @@ int read(const std::vector<std::string>& args) {
     if (file.empty())
         throw ToolError("usage: plaquet-tool read FILE [--dxf-text] [--group] [--summary]");
     DrawingReadResult r = readDrawing(file, options);
+    // The summary of a large drawing is written piece by piece, each piece
+    // released once written, so the output never holds the whole drawing a
+    // second time; the bytes are those of the compact dump of the whole.
+    if (summary)
+        std::cout << "{\"pieces\":[";
     nlohmann::ordered_json out;
     out["pieces"] = nlohmann::ordered_json::array();
     for (size_t i = 0; i < r.pieces.size(); ++i) {
@@ -66,12 +71,26 @@ int read(const std::vector<std::string>& args) {
             }
             jp["layers"].push_back(std::move(jl));
         }
-        out["pieces"].push_back(std::move(jp));
+        if (summary) {
+            if (i > 0)
+                std::cout << ',';
+            std::cout << jp.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            r.pieces[i] = PieceNode{};
+        } else {
+            out["pieces"].push_back(std::move(jp));
+        }
+    }
+    if (summary) {
+        std::cout << "],\"skipped\":" << nlohmann::ordered_json(r.skipped).dump()
+                  << ",\"info\":"
+                  << nlohmann::ordered_json(r.info).dump(-1, ' ', false,
+                                                         nlohmann::json::error_handler_t::replace)
+                  << "}\n";
+        return 0;
     }
     out["skipped"] = r.skipped;
     out["info"] = r.info;
-    std::cout << out.dump(summary ? -1 : 1, ' ', false, nlohmann::json::error_handler_t::replace)
-              << "\n";
+    std::cout << out.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return 0;
 }
 
