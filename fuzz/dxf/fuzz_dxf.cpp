@@ -29,3 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.free();
     return 0;
 }
+
+// FcInit's configuration lives as long as the process by design; it is not a
+// leak of the reader's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
