@@ -222,7 +222,8 @@ size_t storeNarrowField(std::string_view narrow, char* field, size_t fieldSize) 
     std::memset(field, 0, fieldSize);
     size_t limit = fieldSize - 1;
     if (narrow.size() <= limit) {
-        std::memcpy(field, narrow.data(), narrow.size());
+        if (!narrow.empty()) // an empty view may carry a null pointer
+            std::memcpy(field, narrow.data(), narrow.size());
         return narrow.size();
     }
     // Too long: cut at a character boundary. Decoding the text one character

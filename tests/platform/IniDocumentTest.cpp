@@ -68,7 +68,7 @@ TEST(IniDocument, JunkGivesNoValuesAndNoCrash) {
     } cases[] = {
         {"binary junk", junk},
         {"endless line", "[s]\nk=" + std::string(1 << 20, 'x')},
-        {"utf16 without bom", std::string("[\0s\0]\0\n\0k\0=\0v\0", 16)},
+        {"utf16 without bom", std::string("[\0s\0]\0\n\0k\0=\0v\0", 14)},
         {"unterminated section", "[s\nk=v"},
         {"empty", ""},
     };

@@ -185,7 +185,7 @@ TEST(Canvas, PiecesFromTheLibraryArePlacedByClickAndDragAndRemoved) {
     moveTo(&p.canvas, {150, 300});
     QTest::mouseClick(&p.canvas, Qt::LeftButton, {}, {150, 300});
     ASSERT_EQ(p.project.placed.size(), 1u);
-    const PlacementRecord& first = p.project.placed[0].record;
+    const PlacementRecord first = p.project.placed[0].record; // a copy: placing more moves it
     EXPECT_NEAR((first.minX() + first.maxX()) / 2, 300, 1.0);
     EXPECT_NEAR((first.minY() + first.maxY()) / 2, 450, 1.0); // 300 px * 2 - 150
     EXPECT_EQ(vamp.leftCompleted(), 1);

@@ -205,7 +205,8 @@ TEST(AiConversion, SegmentKindsFromPointTypes) {
         EXPECT_EQ(contour.kind(), c.contourKind) << c.types;
     }
     // The segment of a kind-2 half starts at the second control point.
-    const auto& seg = aiPathsToPieceRing({path("ACCA")})[0].layers[0].contours[0].segments;
+    const PieceRing halves = aiPathsToPieceRing({path("ACCA")});
+    const auto& seg = halves[0].layers[0].contours[0].segments;
     EXPECT_EQ(seg[1].x0(), 2);
     EXPECT_EQ(seg[1].y1(), 9);
 }
