@@ -1,5 +1,6 @@
 // UTF-16, UTF-8 and narrow code-page conversions on top of glibc's iconv.
 #include "TextCodec.h"
+#include "Utf8.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,24 +14,6 @@ namespace {
 
 std::mutex gCodePageMutex;
 std::string gCodePage = "GBK";
-
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Decodes one UTF-8 character at s[i]; returns its length (1 for an invalid byte,
 // with cp set to U+FFFD).

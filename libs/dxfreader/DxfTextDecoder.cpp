@@ -3,6 +3,7 @@
 #include "DxfTextDecoder.h"
 
 #include "platform/TextCodec.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,24 +33,11 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
+// Escapes can name anything; what is not a character becomes U+FFFD.
+void appendCodePoint(std::string& out, char32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    appendUtf8(out, cp);
 }
 
 bool hexValue(std::string_view s, size_t pos, size_t count, unsigned& value) {
@@ -78,7 +66,7 @@ std::string decodeEscapes(std::string_view s) {
             s[i + 2] == '+') {
             unsigned v;
             if (hexValue(s, i + 3, 4, v)) {
-                appendUtf8(out, v);
+                appendCodePoint(out, v);
                 i += 6;
                 continue;
             }
@@ -214,7 +202,7 @@ std::string DxfTextDecoder::decodeSingleLine(std::string_view raw) const {
                 unsigned v = 0;
                 while (j < s.size() && j < i + 5 && std::isdigit(static_cast<unsigned char>(s[j])))
                     v = v * 10 + static_cast<unsigned>(s[j++] - '0');
-                appendUtf8(out, v);
+                appendCodePoint(out, v);
                 i = j - 1;
                 continue;
             }
