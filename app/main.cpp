@@ -1,9 +1,11 @@
 // Entry point of MorvanePlaquet.
 #include "CPlaquetApp.h"
+#include "platform/LargePages.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    plaquet::useLargeHeapPages(argv);
     QApplication app(argc, argv);
     return plaquet::CPlaquetApp().Run();
 }

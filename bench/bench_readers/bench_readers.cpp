@@ -11,6 +11,7 @@
 #include "PltGenerator.h"
 
 #include "libs/dxfreader/DxfReader.h"
+#include "platform/LargePages.h"
 #include "libs/vecreader/VecReader.h"
 
 #include <benchmark/benchmark.h>
@@ -180,6 +181,8 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Measured as the program runs: with large heap pages.
+    plaquet::useLargeHeapPages(argv);
     if (argc == 3 && std::strcmp(argv[1], "--generate-dxf") == 0) {
         std::ofstream(argv[2], std::ios::binary) << plaquet::bench::generateDxf(50u << 20);
         return 0;

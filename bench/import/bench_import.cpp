@@ -4,6 +4,7 @@
 // both times and the ratio. Target: the whole import under 1 s.
 #include "io/core/DrawingReaders.h"
 #include "io/core/ImportPipeline.h"
+#include "platform/LargePages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -183,6 +184,8 @@ template <typename F> double bestSeconds(F&& f, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Measured as the program runs: with large heap pages.
+    plaquet::useLargeHeapPages(argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const double whole = bestSeconds([] { benchmark::DoNotOptimize(wholeImport()); }, 3);

@@ -5,6 +5,7 @@
 #include "bench/common/PieceOutline.h"
 #include "io/core/ProjectFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/LargePages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -196,6 +197,8 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Measured as the program runs: with large heap pages.
+    plaquet::useLargeHeapPages(argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,5 +1,6 @@
 // plaquet-tool import: a drawing through the whole import, the naming
-// options standing in for the settings dialog, printed as JSON.
+// options standing in for the settings dialog, printed as JSON; and the
+// summary of plaquet-tool read, written without a JSON tree.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -34,9 +35,10 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    std::pair<int, std::string> run(const std::string& args) {
-        const std::string cmd = std::string(PLAQUET_BIN_DIR) + "/plaquet-tool import " +
-                                (dir / "model.dxf").string() + " " + args + " 2>&1";
+    std::pair<int, std::string> run(const std::string& args, const char* verb = "import",
+                                    const char* file = "model.dxf") {
+        const std::string cmd = std::string(PLAQUET_BIN_DIR) + "/plaquet-tool " + verb + " " +
+                                (dir / file).string() + " " + args + " 2>&1";
         std::string out;
         FILE* p = popen(cmd.c_str(), "r");
         std::array<char, 4096> buf;
@@ -95,4 +97,33 @@ TEST_F(ImportVerb, BadInputIsOneLineAndExitCodeOne) {
     std::ofstream(dir / "model.dxf") << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nbroken";
     auto [status, out] = run("");
     EXPECT_EQ(status, 1) << out;
+}
+
+// The summary is the full read with each segment list replaced by its count:
+// same pieces, texts (quotes, backslashes, non-ASCII), numbers and order.
+TEST_F(ImportVerb, ReadSummaryIsTheFullReadWithSegmentCounts) {
+    std::ofstream(dir / "two.dxf")
+        << "0\nSECTION\n2\nENTITIES\n"
+           "0\nLWPOLYLINE\n8\n0\n62\n1\n90\n3\n70\n1\n"
+           "10\n-10.25\n20\n0\n42\n0.5\n10\n110\n20\n1e-3\n10\n50\n20\n70\n"
+           "0\nCIRCLE\n8\n0\n62\n5\n10\n40\n20\n30\n40\n7.5\n"
+           "0\nLINE\n8\n0\n62\n3\n10\n0\n20\n0\n11\n3\n21\n4\n"
+           "0\nTEXT\n8\n0\n10\n30\n20\n40\n40\n5\n1\nsay \"vamp\\38\" \u00e9\u978b\n"
+           "0\nENDSEC\n0\nEOF\n";
+    auto [fullStatus, fullOut] = run("", "read", "two.dxf");
+    auto [sumStatus, sumOut] = run("--summary", "read", "two.dxf");
+    ASSERT_EQ(fullStatus, 0) << fullOut;
+    ASSERT_EQ(sumStatus, 0) << sumOut;
+    json full = json::parse(fullOut);
+    json summary = json::parse(sumOut);
+    size_t contours = 0;
+    for (auto& piece : full["pieces"])
+        for (auto& layer : piece["layers"])
+            for (auto& contour : layer["contours"]) {
+                contour["segments"] = contour["segments"].size();
+                ++contours;
+            }
+    EXPECT_EQ(contours, 3u);
+    EXPECT_EQ(summary, full);
+    EXPECT_NE(sumOut.find("say \\\"vamp\\\\38\\\""), std::string::npos) << sumOut;
 }

@@ -5,6 +5,7 @@
 #include "app/CPlaquetDlg.h"
 #include "app/core/AppState.h"
 #include "platform/ProgramFolder.h"
+#include "platform/LargePages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    plaquet::useLargeHeapPages(argv);
     QApplication app(argc, argv);
     QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("out/demo");
     if (!QDir().mkpath(outDir)) {

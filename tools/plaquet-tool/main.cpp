@@ -1,5 +1,6 @@
 // plaquet-tool: support and integration verbs that print JSON.
 #include "Verb.h"
+#include "platform/LargePages.h"
 
 #include <cstdio>
 #include <exception>
@@ -13,6 +14,7 @@ std::map<std::string, VerbInfo>& verbs() {
 }  // namespace plaquet::tool
 
 int main(int argc, char** argv) {
+    plaquet::useLargeHeapPages(argv);
     using namespace plaquet::tool;
     if (argc < 2 || !verbs().count(argv[1])) {
         std::fprintf(stderr, "usage: plaquet-tool VERB ...; verbs:\n");
