@@ -5,10 +5,9 @@
 #include "libs/aireader/AiPathBuilder.h"
 #include "libs/aireader/PdfAiInterpreter.h"
 #include "libs/aireader/PsAiInterpreter.h"
+#include "platform/FileBytes.h"
 
-#include <cstring>
 #include <exception>
-#include <fstream>
 
 namespace plaquet::ai {
 
@@ -93,25 +92,10 @@ AiReadResult readAiData(std::string_view bytes, const std::string& description) 
 
 AiReadResult generateShapes(const std::filesystem::path& path) {
     AiReadResult r;
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        r.error = "cannot open " + path.string() + ": " + ec.message();
+    std::string bytes;
+    r.error = readFileBytes(path, bytes, kMaxAiFileBytes, "AI");
+    if (!r.error.empty())
         return r;
-    }
-    if (size > kMaxAiFileBytes) {
-        r.error = path.string() + " is larger than the AI limit of " +
-                  std::to_string(kMaxAiFileBytes >> 20) + " MB";
-        return r;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        r.error = "cannot open " + path.string();
-        return r;
-    }
-    std::string bytes(size, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<size_t>(in.gcount()));
     r = readAiData(bytes, path.filename().string());
     if (!r.ok())
         r.error = path.filename().string() + ": " + r.error;

@@ -3,12 +3,10 @@
 
 #include "libs/dxfreader/DxfParser.h"
 #include "libs/dxfreader/TextOutliner.h"
+#include "platform/FileBytes.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
 namespace plaquet::dxf {
 
@@ -77,23 +75,10 @@ int DxfReader::parseFile(const std::filesystem::path& path) {
     free();
     mSkipped.clear();
     mWarnings.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        mError = "cannot open " + path.string() + ": " + std::strerror(errno);
+    std::string data;
+    mError = readFileBytes(path, data);
+    if (!mError.empty())
         return -1;
-    }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0) {
-        mError = "cannot read " + path.string();
-        return -1;
-    }
-    std::string data(static_cast<size_t>(size), '\0');
-    if (!in.read(data.data(), size)) {
-        mError = "cannot read " + path.string();
-        return -1;
-    }
     return parseData(data);
 }
 

@@ -3,10 +3,10 @@
 
 #include "libs/vecreader/HpglInterpreter.h"
 #include "libs/vecreader/PenTable.h"
+#include "platform/FileBytes.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 
 namespace plaquet::vec {
@@ -118,25 +118,10 @@ VecReadResult readVectorData(std::string_view bytes, double unitsPerInch) {
 
 VecReadResult readVectorFile(const std::filesystem::path& path, int /*flags*/, double unitsPerInch) {
     VecReadResult r;
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        r.error = "cannot open " + path.string() + ": " + ec.message();
+    std::string bytes;
+    r.error = readFileBytes(path, bytes, kMaxPlotFileBytes, "PLT");
+    if (!r.error.empty())
         return r;
-    }
-    if (size > kMaxPlotFileBytes) {
-        r.error = path.string() + " is " + std::to_string(size >> 20) +
-                  " MB, larger than the PLT limit of " + std::to_string(kMaxPlotFileBytes >> 20) + " MB";
-        return r;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        r.error = "cannot open " + path.string();
-        return r;
-    }
-    std::string bytes(size, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<size_t>(in.gcount()));
     r = readVectorData(bytes, unitsPerInch);
     if (!r.ok())
         r.error = path.filename().string() + ": " + r.error;
