@@ -229,19 +229,26 @@ void DxfParser::parseHeader() {
     }
 }
 
-void DxfParser::parseTables() {
+bool DxfParser::nextRecord(std::string_view type) {
     DxfGroup g;
     while (mReader->next(g)) {
         if (g.code != 0)
             continue;
         if (g.is("ENDSEC"))
-            return;
+            return false;
         if (g.is("EOF")) {
             mReader->pushBack();
-            return;
+            return false;
         }
-        if (!g.is("LAYER"))
-            continue;
+        if (g.is(type))
+            return true;
+    }
+    return false;
+}
+
+void DxfParser::parseTables() {
+    DxfGroup g;
+    while (nextRecord("LAYER")) {
         std::string_view name;
         int aci = 7;
         int flags = 0;
@@ -278,17 +285,7 @@ void DxfParser::parseTables() {
 
 void DxfParser::parseBlocks() {
     DxfGroup g;
-    while (mReader->next(g)) {
-        if (g.code != 0)
-            continue;
-        if (g.is("ENDSEC"))
-            return;
-        if (g.is("EOF")) {
-            mReader->pushBack();
-            return;
-        }
-        if (!g.is("BLOCK"))
-            continue;
+    while (nextRecord("BLOCK")) {
         BlockRecord block;
         std::string_view name, name3;
         int flags = 0;

@@ -25,6 +25,9 @@ public:
 private:
     struct Scratch;
     void parseHeader();
+    /// Moves past the start of the next `type` record of the current section;
+    /// false at the section's end (an EOF is left for the caller).
+    bool nextRecord(std::string_view type);
     void parseTables();
     void parseBlocks();
     void parseEntities(std::vector<EntityRecord>& out, bool inBlock);
