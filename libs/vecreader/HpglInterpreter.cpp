@@ -312,16 +312,22 @@ void HpglInterpreter::moveTo(Point to) {
     pos_ = to;
 }
 
-void HpglInterpreter::lineTo(Point to) {
+bool HpglInterpreter::continueStroke(Point to) {
     if (!penDown_) {
         moveTo(to);
-        return;
+        return false;
     }
-    auto& pts = current_.points;
-    if (pts.empty()) {
+    if (current_.points.empty()) {
         current_.pen = pen_;
-        addPoint(pts, pos_, false);
+        addPoint(current_.points, pos_, false);
     }
+    return true;
+}
+
+void HpglInterpreter::lineTo(Point to) {
+    if (!continueStroke(to))
+        return;
+    auto& pts = current_.points;
     HpglPoint mm{to.x * 25.4 / unitsPerInch_, to.y * 25.4 / unitsPerInch_, false};
     bool same = !pts.empty() && pts.back().xMm == mm.xMm && pts.back().yMm == mm.yMm;
     if (pts.size() == 2 && pts[0].xMm == pts[1].xMm && pts[0].yMm == pts[1].yMm && !same)
@@ -332,15 +338,9 @@ void HpglInterpreter::lineTo(Point to) {
 }
 
 void HpglInterpreter::curveTo(Point c1, Point c2, Point to) {
-    if (!penDown_) {
-        moveTo(to);
+    if (!continueStroke(to))
         return;
-    }
     auto& pts = current_.points;
-    if (pts.empty()) {
-        current_.pen = pen_;
-        addPoint(pts, pos_, false);
-    }
     addPoint(pts, c1, true);
     addPoint(pts, c2, true);
     addPoint(pts, to, false);

@@ -46,6 +46,9 @@ private:
     Point toUser(Point plotter) const;
     Point target(double a, double b) const;
 
+    /// With the pen down, makes sure a stroke is open at the pen (true); with
+    /// the pen up, moves to `to` instead (false).
+    bool continueStroke(Point to);
     void moveTo(Point to);
     void lineTo(Point to);
     void curveTo(Point c1, Point c2, Point to);
