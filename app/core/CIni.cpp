@@ -15,20 +15,25 @@ constexpr size_t kNumberChars = 64;
 std::string_view firstChars(std::string_view v) { return v.substr(0, kNumberChars); }
 
 bool equalsWord(std::string_view v, std::string_view word) { return equalsNoCase(v, word); }
+
+// Where the digits of a number start: after leading blanks and one sign.
+size_t numberStart(std::string_view v, bool& negative) {
+    size_t i = 0;
+    while (i < v.size() && (v[i] == ' ' || v[i] == '\t'))
+        ++i;
+    negative = i < v.size() && v[i] == '-';
+    if (i < v.size() && (v[i] == '-' || v[i] == '+'))
+        ++i;
+    return i;
+}
 }  // namespace
 
 int32_t CIni::ParseInt(std::string_view value, int32_t def) {
     if (value.empty())
         return def;
     std::string_view v = firstChars(value);
-    size_t i = 0;
-    while (i < v.size() && (v[i] == ' ' || v[i] == '\t'))
-        ++i;
     bool negative = false;
-    if (i < v.size() && (v[i] == '-' || v[i] == '+')) {
-        negative = v[i] == '-';
-        ++i;
-    }
+    size_t i = numberStart(v, negative);
     // Unsigned 32-bit accumulation that saturates on overflow, then the sign
     // applied modulo 2^32: "-1" gives 0xFFFFFFFF, which is -1 as a signed value.
     uint64_t acc = 0;
@@ -56,14 +61,8 @@ double CIni::ParseReal(std::string_view value, double def) {
     if (value.empty())
         return def;
     std::string_view v = firstChars(value);
-    size_t i = 0;
-    while (i < v.size() && (v[i] == ' ' || v[i] == '\t'))
-        ++i;
     bool negative = false;
-    if (i < v.size() && (v[i] == '+' || v[i] == '-')) {
-        negative = v[i] == '-';
-        ++i;
-    }
+    size_t i = numberStart(v, negative);
     double d = 0;
     auto r = std::from_chars(v.data() + i, v.data() + v.size(), d, std::chars_format::general);
     if (r.ec != std::errc())
