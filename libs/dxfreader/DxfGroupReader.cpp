@@ -206,6 +206,29 @@ bool DxfGroupReader::fail(std::string message) {
 bool DxfGroupReader::nextAscii(DxfGroup& group) {
     const char* base = mData.data();
     const size_t size = mData.size();
+    // Nearly every code line is a few digits after optional spaces: read
+    // those in one pass. Anything else takes the general path below, which
+    // also gives the errors.
+    {
+        const char* p = base + mPos;
+        const char* const e = base + size;
+        while (p != e && *p == ' ')
+            ++p;
+        const char* const digits = p;
+        int code = 0;
+        while (p != e && p - digits < 6 && static_cast<unsigned>(*p - '0') < 10)
+            code = code * 10 + (*p++ - '0');
+        if (p != digits && p != e && *p == '\r' && p + 1 != e)
+            ++p;
+        if (p != digits && p != e && *p == '\n' && p + 1 != e) {
+            mGroupStart = mPos;
+            mGroupLine = mLine + 1;
+            mPos = static_cast<size_t>(p + 1 - base);
+            ++mLine;
+            readValueLine(group, code);
+            return true;
+        }
+    }
     // Blank lines between groups occur in hand-edited files; skip them.
     for (;;) {
         if (mPos >= size)
@@ -234,18 +257,24 @@ bool DxfGroupReader::nextAscii(DxfGroup& group) {
         }
         if (mPos >= size)
             return fail("group code " + std::to_string(code) + " has no value line");
-        nl = findNewline(base + mPos, base + size);
-        end = nl ? static_cast<size_t>(nl - base) : size;
-        std::string_view value(base + mPos, end - mPos);
-        if (!value.empty() && value.back() == '\r')
-            value.remove_suffix(1);
-        mPos = nl ? end + 1 : size;
-        ++mLine;
-        group.code = code;
-        group.text = value;
-        group.typed = false;
+        readValueLine(group, code);
         return true;
     }
+}
+
+void DxfGroupReader::readValueLine(DxfGroup& group, int code) {
+    const char* base = mData.data();
+    const size_t size = mData.size();
+    const char* nl = findNewline(base + mPos, base + size);
+    size_t end = nl ? static_cast<size_t>(nl - base) : size;
+    std::string_view value(base + mPos, end - mPos);
+    if (!value.empty() && value.back() == '\r')
+        value.remove_suffix(1);
+    mPos = nl ? end + 1 : size;
+    ++mLine;
+    group.code = code;
+    group.text = value;
+    group.typed = false;
 }
 
 bool DxfGroupReader::nextBinary(DxfGroup& group) {

@@ -55,6 +55,8 @@ public:
 
 private:
     bool nextAscii(DxfGroup& group);
+    /// Reads the value line of a group whose code line was just read.
+    void readValueLine(DxfGroup& group, int code);
     bool nextBinary(DxfGroup& group);
     bool fail(std::string message);
 
