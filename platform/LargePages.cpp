@@ -2,6 +2,7 @@
 #include "LargePages.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <string_view>
 #include <unistd.h>
 
@@ -9,6 +10,15 @@ namespace plaquet {
 
 namespace {
 constexpr std::string_view kTunable = "glibc.malloc.hugetlb";
+
+// A kernel without transparent huge pages, or with them switched off, would
+// make the restart pointless.
+bool transparentHugePagesAvailable() {
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    return std::getline(in, modes) && modes.find("[never]") == std::string::npos;
+}
+
 } // namespace
 
 std::string tunablesWithLargePages(const char* current) {
@@ -32,6 +42,8 @@ std::string tunablesWithLargePages(const char* current) {
 }
 
 void useLargeHeapPages(char** argv) {
+    if (!transparentHugePagesAvailable())
+        return;
     std::string tunables = tunablesWithLargePages(std::getenv("GLIBC_TUNABLES"));
     if (tunables.empty() || !argv || !argv[0])
         return;

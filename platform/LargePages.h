@@ -17,8 +17,9 @@ namespace plaquet {
 std::string tunablesWithLargePages(const char* current);
 
 /// Call first thing in main(), before any thread or window exists. Restarts
-/// the program with the same arguments when the tunable is not yet set; when
-/// the restart is impossible the program simply goes on with small pages.
+/// the program with the same arguments when the tunable is not yet set and
+/// the kernel offers transparent huge pages; when the restart is impossible
+/// the program simply goes on with small pages.
 void useLargeHeapPages(char** argv);
 
 } // namespace plaquet

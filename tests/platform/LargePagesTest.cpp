@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 using namespace plaquet;
@@ -43,6 +44,10 @@ std::string run(const std::string& command) {
 } // namespace
 
 TEST(LargePages, ProgramRestartsOnceWithItsArguments) {
+    std::ifstream thp("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    if (!std::getline(thp, modes) || modes.find("[never]") != std::string::npos)
+        GTEST_SKIP() << "this kernel has no transparent huge pages, so nothing restarts";
     const std::string probe = LARGE_PAGES_PROBE;
     EXPECT_EQ(run("env -u GLIBC_TUNABLES '" + probe + "' 'two words' -x"),
               "2\nglibc.malloc.hugetlb=1\ntwo words\n-x\n");
