@@ -21,6 +21,7 @@
 #include "workspace/ui/CGraphicLibDlg.h"
 #include "workspace/ui/CITSViewDlg.h"
 #include "workspace/ui/CPartPropertyDlg.h"
+#include "workspace/ui/CSelPartShowDlg.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -101,6 +102,10 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     mCanvas->installEventFilter(this);
     connect(mLibrary, &CGraphicLibDlg::messageRequested, this,
             [this](int id) { inform(text(id)); });
+    connect(mLibrary, &CGraphicLibDlg::displaySettingsRequested, this,
+            [this] { openDisplaySelection(false); });
+    connect(mLibrary, &CGraphicLibDlg::quantityDialogRequested, this,
+            [this] { openDisplaySelection(true); });
     mToolbar->setKeyHandler([this](int key, Qt::KeyboardModifiers mods, bool down) {
         handleLayoutKey(key, mods, down);
         return true;
@@ -475,6 +480,22 @@ void CPlaquetDlg::openSettings() {
 void CPlaquetDlg::showSummary() {
     CSumInfoDlg dlg(mProject, this);
     runDialog(dlg);
+}
+
+void CPlaquetDlg::openDisplaySelection(bool quantityMode) {
+    const Selection& current = mProject.selection;
+    if (current.none() || current.drawing >= static_cast<int>(mProject.drawings.size()))
+        return;
+    DrawingRecord& drawing = mProject.drawings[static_cast<size_t>(current.drawing)];
+    CSelPartShowDlg dlg(drawing,
+                        quantityMode ? CSelPartShowDlg::Mode::Quantity
+                                     : CSelPartShowDlg::Mode::Selection,
+                        static_cast<size_t>(current.piece), this);
+    if (runDialog(dlg) != QDialog::Accepted)
+        return; // Cancel put the records back
+    mLibrary->afterDisplaySelection(quantityMode);
+    if (!quantityMode || dlg.selection().changed())
+        markChanged();
 }
 
 void CPlaquetDlg::addRectangle() {

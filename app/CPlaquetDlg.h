@@ -89,6 +89,9 @@ public:
     void showSummary();
     /// The rectangle dialog for the current drawing (Ctrl+Q on the canvas).
     void addRectangle();
+    /// The display selection dialog for the current drawing: in quantity mode
+    /// (double click on the current piece) or selection mode (library menu).
+    void openDisplaySelection(bool quantityMode);
 
 protected:
     bool event(QEvent* event) override;

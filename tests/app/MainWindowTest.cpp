@@ -14,6 +14,7 @@
 #include "workspace/ui/CGraphicLibDlg.h"
 #include "workspace/ui/CITSViewDlg.h"
 #include "workspace/ui/CPartPropertyDlg.h"
+#include "workspace/ui/CSelPartShowDlg.h"
 
 #include "../WidgetFind.h"
 #include "../platform/TempDir.h"
@@ -300,6 +301,77 @@ TEST(MainWindow, CtrlQAddsARectangleToTheCurrentDrawingOnly) {
             EXPECT_EQ(lining.counts.back().leftPlanned(), 999) << c.what;
             EXPECT_EQ(lining.workingPieces.size(), lining.pieces.size()) << c.what;
         }
+    }
+}
+
+TEST(MainWindow, DisplaySettingsHidePiecesOnlyOnOk) {
+    struct Case {
+        const char* what;
+        bool ok;
+        std::vector<int> counts; // library counts afterwards
+        bool currentKept;
+    };
+    for (const Case& c : {Case{"one piece hidden, OK", true, {5, 2}, false},
+                          Case{"one piece hidden, Cancel", false, {5, 3}, true}}) {
+        ProgramFolder folder;
+        Dialogs dialogs;
+        dialogs.answer = [&c](QDialog& d) {
+            auto* display = dynamic_cast<CSelPartShowDlg*>(&d);
+            EXPECT_NE(display, nullptr) << c.what;
+            if (display)
+                display->selection().toggle(0);
+            c.ok ? d.accept() : d.reject();
+            return d.result();
+        };
+        CPlaquetDlg dlg;
+        dlg.project() = sample::project();
+        dlg.project().selection = {1, 1};
+        dlg.library()->refresh();
+        dlg.show();
+        dlg.library()->runCommand(CGraphicLibDlg::kDisplaySettings);
+        EXPECT_EQ(dialogs.count<CSelPartShowDlg>(), 1) << c.what;
+        EXPECT_EQ(dlg.library()->visibility().visibleCounts(), c.counts) << c.what;
+        EXPECT_EQ(!dlg.project().selection.none(), c.currentKept) << c.what;
+        EXPECT_EQ(dlg.session().changed(), c.ok) << c.what;
+    }
+}
+
+TEST(MainWindow, DoubleClickOpensTheQuantityModeAndKeepsAShownCurrentPiece) {
+    struct Case {
+        const char* what;
+        size_t toggled; // listed piece clicked in the preview
+        bool currentKept;
+    };
+    for (const Case& c : {Case{"another piece hidden", 0, true},
+                          Case{"the current piece hidden", 1, false}}) {
+        ProgramFolder folder;
+        Dialogs dialogs;
+        CSelPartShowDlg::Mode mode = CSelPartShowDlg::Mode::Selection;
+        dialogs.answer = [&](QDialog& d) {
+            auto* display = dynamic_cast<CSelPartShowDlg*>(&d);
+            EXPECT_NE(display, nullptr) << c.what;
+            if (display) {
+                mode = display->selection().mode();
+                display->selection().toggle(c.toggled);
+            }
+            d.accept();
+            return d.result();
+        };
+        CPlaquetDlg dlg;
+        dlg.project() = sample::project();
+        dlg.library()->refresh();
+        dlg.library()->setClock([] { return int64_t{5000}; });
+        dlg.show();
+        QWidget* vp = dlg.library()->viewport();
+        CellRect cell = dlg.library()->layout().cellRect(1, 1); // "Lining quarter"
+        const QPoint at(cell.left + 80, cell.top + 60);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, at);
+        QTest::mouseClick(vp, Qt::LeftButton, {}, at);
+        EXPECT_EQ(dialogs.count<CSelPartShowDlg>(), 1) << c.what;
+        EXPECT_EQ(mode, CSelPartShowDlg::Mode::Quantity) << c.what;
+        EXPECT_EQ(dlg.library()->visibility().visibleCounts(), (std::vector<int>{5, 2})) << c.what;
+        EXPECT_EQ(!dlg.project().selection.none(), c.currentKept) << c.what;
+        EXPECT_EQ(dlg.library()->multiSelection().size(), c.currentKept ? 1u : 0u) << c.what;
     }
 }
 

@@ -143,7 +143,7 @@ TEST(LibraryPanel, DeletingIsRefusedWhilePlaced) {
     // Commands of features still to come are there but off.
     for (QAction* a : p.library.contextMenu()->actions()) {
         int id = a->data().toInt();
-        EXPECT_EQ(a->isEnabled(), id == 32782 || id == 32786 || id == 32788) << id;
+        EXPECT_EQ(a->isEnabled(), id == 32782 || id == 32784 || id == 32786 || id == 32788) << id;
     }
 }
 

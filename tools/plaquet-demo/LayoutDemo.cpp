@@ -9,6 +9,7 @@
 #include "platform/qt/TextIds.h"
 #include "workspace/ui/CGraphicLibDlg.h"
 #include "workspace/ui/CITSViewDlg.h"
+#include "workspace/ui/CSelPartShowDlg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,6 +87,10 @@ int runLayoutDemo(CPlaquetDlg& dlg, const QString& drawing, const QString& outDi
     CITSViewDlg* canvas = dlg.canvas();
     const CanvasView& view = canvas->view();
     const int placedBefore = static_cast<int>(dlg.project().placed.size());
+    // The operator takes each piece with a single click: clicks on the same
+    // cell are a second apart, never the double click that opens the
+    // quantity dialog.
+    library->setClock([t = int64_t{0}]() mutable { return t += 1000; });
 
     // (piece column in the library, drop point in mm on the table).
     struct Drop {
@@ -124,6 +129,29 @@ int runLayoutDemo(CPlaquetDlg& dlg, const QString& drawing, const QString& outDi
         return 1;
     }
     std::printf("plaquet-demo: project saved to %s\n", dlg.session().currentPath().c_str());
+
+    // The drawing's display settings, opened from the library's menu, looked
+    // at and left with Cancel.
+    bool shown = false;
+    CPlaquetDlg::runDialog = [&](QDialog& d) {
+        auto* display = dynamic_cast<CSelPartShowDlg*>(&d);
+        if (!display)
+            return d.exec();
+        display->setWindowState(Qt::WindowNoState);
+        display->resize(1760, 680);
+        display->show();
+        settle();
+        shown = save(*display, out.absoluteFilePath("display_settings.png"));
+        display->reject();
+        return display->result();
+    };
+    const CellRect first = library->layout().cellRect(0, 0);
+    QTest::mouseClick(library->viewport(), Qt::LeftButton, {},
+                      QPoint((first.left + first.right) / 2, (first.top + first.bottom) / 2));
+    library->runCommand(CGraphicLibDlg::kDisplaySettings);
+    CPlaquetDlg::runDialog = [](QDialog& d) { return d.exec(); };
+    if (!shown)
+        return 1;
     if (placed != static_cast<int>(std::size(drops))) {
         std::fprintf(stderr, "plaquet-demo: %zu drops placed %d pieces\n", std::size(drops), placed);
         return 1;

@@ -37,6 +37,8 @@ public:
 
     Mode mode() const { return mMode; }
     const DrawingRecord& drawing() const { return mDrawing; }
+    /// For the quantity editors, which change counts directly.
+    DrawingRecord& drawing() { return mDrawing; }
     const std::vector<std::string>& families() const { return mFamilies; }
     bool checked(size_t family) const { return mChecked[family]; }
     /// Piece indices the preview lists, in drawing order.

@@ -72,7 +72,8 @@ CGraphicLibDlg::CGraphicLibDlg(QWidget* parent) : QAbstractScrollArea(parent) {
         a->setData(id);
         // The editor, the display dialog and the line merging come with
         // their own features; until then they stay off.
-        a->setEnabled(id == kProperties || id == kDeletePiece || id == kDeleteDrawing);
+        a->setEnabled(id == kProperties || id == kDisplaySettings || id == kDeletePiece ||
+                      id == kDeleteDrawing);
         connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
     }
     mElapsed.start();
@@ -181,20 +182,7 @@ void CGraphicLibDlg::paintEvent(QPaintEvent*) {
             // cell and centred along its shorter side.
             const MergedCopy* merged = drawing.mergedCopyOf(static_cast<size_t>(p));
             const PieceNode& piece = merged ? merged->copy : drawing.pieces[p];
-            PieceBox box = pieceBox(piece);
-            if (!box.empty) {
-                CanvasView thumb;
-                double extent = std::max(box.width(), box.height());
-                thumb.mmPerPixel = extent > 0 ? extent / LibraryLayout::kCellSize : 1;
-                double padX = (LibraryLayout::kCellSize - box.width() / thumb.mmPerPixel) / 2;
-                double padY = (LibraryLayout::kCellSize - box.height() / thumb.mmPerPixel) / 2;
-                thumb.originX = box.minX - (r.left + padX) * thumb.mmPerPixel;
-                thumb.originY = box.minY - (r.top + padY) * thumb.mmPerPixel;
-                painter.save();
-                painter.setClipRect(cell);
-                drawPiece(painter, piece, thumb);
-                painter.restore();
-            }
+            drawThumbnail(painter, piece, cell);
 
             if (c.footMode() == 1 || c.footMode() == 2) {
                 const int z = LibraryLayout::kFootZone;
@@ -347,6 +335,10 @@ void CGraphicLibDlg::runCommand(int id) {
         emit propertiesRefreshRequested();
         return;
     }
+    if (id == kDisplaySettings) {
+        emit displaySettingsRequested();
+        return;
+    }
     DeleteResult result = DeleteResult::NothingToDelete;
     if (id == kDeletePiece)
         result = deletePiece(*mProject, mProject->selection.drawing, mProject->selection.piece);
@@ -360,6 +352,19 @@ void CGraphicLibDlg::runCommand(int id) {
     }
     if (result == DeleteResult::Deleted)
         afterDeletion();
+}
+
+void CGraphicLibDlg::afterDisplaySelection(bool quantityMode) {
+    if (!mProject)
+        return;
+    const Selection& current = mProject->selection;
+    bool currentHidden =
+        !current.none() &&
+        mProject->drawings[current.drawing].counts[current.piece].hidden() != 0;
+    mHover = {};
+    if (!quantityMode || currentHidden)
+        noCurrentPiece();
+    refresh();
 }
 
 void CGraphicLibDlg::afterDeletion() {

@@ -56,6 +56,11 @@ public:
     QMenu* contextMenu() const { return mMenu; }
     /// Runs a context menu command on the current piece.
     void runCommand(int id);
+    /// After the display selection dialog accepted its choice: the visibility
+    /// is rebuilt; after the display settings command (not `quantityMode`)
+    /// nothing is current any more, after the quantity dialog only a piece
+    /// that is now hidden stops being current.
+    void afterDisplaySelection(bool quantityMode);
     /// The clock of the double-click rule, in ms (tests replace it).
     void setClock(std::function<int64_t()> clock) { mClock = std::move(clock); }
 
@@ -69,6 +74,8 @@ signals:
     void propertiesRefreshRequested();
     /// Double click on the current piece: the quantity dialog's turn.
     void quantityDialogRequested();
+    /// The display settings command: the display selection dialog's turn.
+    void displaySettingsRequested();
     /// A message box by language text id.
     void messageRequested(int textId);
 

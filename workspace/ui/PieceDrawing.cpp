@@ -119,4 +119,21 @@ void drawPiece(QPainter& painter, const PieceNode& piece, const CanvasView& view
     }
 }
 
+void drawThumbnail(QPainter& painter, const PieceNode& piece, const QRect& cell) {
+    PieceBox box = pieceBox(piece);
+    if (box.empty)
+        return;
+    CanvasView thumb;
+    double extent = std::max(box.width(), box.height());
+    thumb.mmPerPixel = extent > 0 ? extent / std::min(cell.width(), cell.height()) : 1;
+    double padX = (cell.width() - box.width() / thumb.mmPerPixel) / 2;
+    double padY = (cell.height() - box.height() / thumb.mmPerPixel) / 2;
+    thumb.originX = box.minX - (cell.left() + padX) * thumb.mmPerPixel;
+    thumb.originY = box.minY - (cell.top() + padY) * thumb.mmPerPixel;
+    painter.save();
+    painter.setClipRect(cell);
+    drawPiece(painter, piece, thumb);
+    painter.restore();
+}
+
 } // namespace plaquet

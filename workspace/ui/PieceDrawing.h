@@ -6,6 +6,7 @@
 #include "workspace/core/CanvasView.h"
 
 #include <QColor>
+#include <QRect>
 
 class QPainter;
 
@@ -29,5 +30,9 @@ PieceBox pieceBox(const PieceNode& piece);
 /// and a valid `override` colour every layer uses that pen instead of its own.
 void drawPiece(QPainter& painter, const PieceNode& piece, const CanvasView& view, double dxMm = 0,
                double dyMm = 0, int penWidth = 1, QColor override = QColor());
+
+/// Draws `piece` scaled into `cell`, centred along its shorter side and
+/// clipped to the cell (the thumbnails of the library and its dialogs).
+void drawThumbnail(QPainter& painter, const PieceNode& piece, const QRect& cell);
 
 } // namespace plaquet

@@ -1,0 +1,154 @@
+// Layout and commands of the display selection dialog.
+#include "workspace/ui/CSelPartShowDlg.h"
+
+#include "app/core/AppState.h"
+#include "platform/qt/TextIds.h"
+#include "workspace/core/QuantityEdit.h"
+#include "workspace/ui/CModifyCntDlg.h"
+#include "workspace/ui/CModifyOneCntDlg.h"
+#include "workspace/ui/CSelPartShowViewDlg.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace plaquet {
+
+std::function<int(QDialog&)> CSelPartShowDlg::runDialog = [](QDialog& dialog) {
+    return dialog.exec();
+};
+
+namespace {
+constexpr int kDialogText = 139;
+constexpr int kSizeMarkTitle = 100022;
+} // namespace
+
+CSelPartShowDlg::CSelPartShowDlg(DrawingRecord& drawing, Mode mode, size_t currentPiece,
+                                 QWidget* parent)
+    : QDialog(parent), mSelection(drawing, mode, currentPiece) {
+    mPreview = new CSelPartShowViewDlg(mSelection);
+    mPreview->setObjectName(QStringLiteral("140"));
+    mOne = new CModifyOneCntDlg(mPreview);
+    mOne->hide();
+
+    mList = new QListWidget;
+    mList->setObjectName(QStringLiteral("1012"));
+    mList->setFixedWidth(200);
+    for (const std::string& family : mSelection.families()) {
+        auto* item = new QListWidgetItem(QString::fromStdString(family), mList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    }
+    syncChecks();
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(mList, 1);
+    auto button = [&](int id, auto slot) {
+        auto* b = new QPushButton;
+        b->setObjectName(QString::number(id));
+        b->setAutoDefault(false);
+        setTextId(b, id);
+        connect(b, &QPushButton::clicked, this, slot);
+        side->addWidget(b);
+        return b;
+    };
+    button(1013, [this] {
+        mSelection.checkAll();
+        changed();
+    });
+    button(1014, [this] {
+        mSelection.uncheckAll();
+        changed();
+    });
+    button(1043, [this] {
+        mSelection.invertListed();
+        changed();
+    });
+    QPushButton* batch = button(1060, [this] { batchQuantities(); });
+    batch->setVisible(mode == Mode::Quantity);
+    side->addSpacing(20);
+    button(1, [this] { accept(); });
+    button(2, [this] { reject(); });
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(10);
+    layout->addWidget(mPreview, 1);
+    layout->addLayout(side);
+
+    connect(mList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        mSelection.setChecked(static_cast<size_t>(mList->row(item)),
+                              item->checkState() == Qt::Checked);
+        changed();
+    });
+    auto refill = [this] {
+        mSelection.refill();
+        changed();
+    };
+    // Only the operator's choices refill: the current row a list takes on
+    // when it gets the focus must not show pieces by itself.
+    connect(mList, &QListWidget::itemClicked, this, refill);
+    connect(mList, &QListWidget::itemDoubleClicked, this, refill);
+    connect(mList, &QListWidget::itemActivated, this, refill);
+    connect(mPreview, &CSelPartShowViewDlg::toggled, mOne, &QWidget::hide);
+    connect(mPreview, &CSelPartShowViewDlg::quantityEditRequested, this,
+            [this](int index, QRect cell) {
+                if (mSelection.mode() != Mode::Quantity)
+                    return;
+                size_t p = mSelection.listed()[static_cast<size_t>(index)];
+                PieceCount& count = mSelection.drawing().counts[p];
+                mOne->Edit(&count, index, count.footMode() != PieceCount::kFootModeOff);
+                mOne->PlaceOver(cell);
+                mOne->show();
+                mOne->raise();
+            });
+    connect(mOne, &CModifyOneCntDlg::applied, mPreview, qOverload<>(&QWidget::update));
+    auto* all = new QShortcut(QKeySequence::SelectAll, this);
+    connect(all, &QShortcut::activated, this, [this] {
+        mSelection.showAll();
+        changed();
+    });
+
+    applyTexts(this, kDialogText, [](int id) { return QString::fromStdString(appState().text(id)); });
+    if (mode == Mode::SizeMarkTargets)
+        setWindowTitle(QString::fromStdString(appState().text(kSizeMarkTitle)));
+    setWindowState(Qt::WindowMaximized);
+}
+
+void CSelPartShowDlg::syncChecks() {
+    QSignalBlocker block(mList);
+    for (int row = 0; row < mList->count(); ++row)
+        mList->item(row)->setCheckState(mSelection.checked(static_cast<size_t>(row)) ? Qt::Checked
+                                                                                      : Qt::Unchecked);
+}
+
+void CSelPartShowDlg::changed() {
+    syncChecks();
+    mOne->hide();
+    mPreview->update();
+}
+
+void CSelPartShowDlg::batchQuantities() {
+    if (mSelection.visibleCount() == 0)
+        return;
+    CModifyCntDlg dlg(static_cast<int>(mSelection.visibleCount()), mSelection.anyVisibleLeftRight(),
+                      this);
+    if (runDialog(dlg) != QDialog::Accepted)
+        return;
+    applyBatchQuantities(mSelection.drawing(), dlg.quantities());
+    mOne->hide();
+    mPreview->update();
+}
+
+void CSelPartShowDlg::accept() {
+    if (mSelection.accept(&mTargets))
+        QDialog::accept();
+}
+
+void CSelPartShowDlg::reject() {
+    mSelection.cancel();
+    QDialog::reject();
+}
+
+} // namespace plaquet

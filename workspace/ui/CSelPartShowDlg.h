@@ -1,0 +1,55 @@
+// The piece display selection dialog: which pieces of a drawing the library
+// shows and offers for placing, chosen by family in a check list or piece by
+// piece in the preview; in quantity mode also their counts.
+#pragma once
+
+#include "workspace/core/DisplaySelection.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <vector>
+
+class QListWidget;
+
+namespace plaquet {
+
+class CModifyOneCntDlg;
+class CSelPartShowViewDlg;
+
+class CSelPartShowDlg : public QDialog {
+    Q_OBJECT
+public:
+    using Mode = DisplaySelection::Mode;
+
+    CSelPartShowDlg(DrawingRecord& drawing, Mode mode, size_t currentPiece = 0,
+                    QWidget* parent = nullptr);
+
+    /// Runs the batch quantity dialog (tests answer it instead).
+    static std::function<int(QDialog&)> runDialog;
+
+    DisplaySelection& selection() { return mSelection; }
+    CSelPartShowViewDlg* preview() const { return mPreview; }
+    QListWidget* families() const { return mList; }
+    CModifyOneCntDlg* quantityEditor() const { return mOne; }
+    /// In size-mark mode, after OK: the pieces to mark.
+    const std::vector<size_t>& targets() const { return mTargets; }
+
+    /// "确定": closes only when a piece is listed and visible.
+    void accept() override;
+    /// "取消" (and closing the window): the saved records come back.
+    void reject() override;
+
+private:
+    void syncChecks();
+    void changed();
+    void batchQuantities();
+
+    DisplaySelection mSelection;
+    CSelPartShowViewDlg* mPreview;
+    QListWidget* mList;
+    CModifyOneCntDlg* mOne;
+    std::vector<size_t> mTargets;
+};
+
+} // namespace plaquet

@@ -1,0 +1,134 @@
+// Painting and mouse handling of the display selection preview.
+#include "workspace/ui/CSelPartShowViewDlg.h"
+
+#include "app/core/AppState.h"
+#include "platform/TextCodec.h"
+#include "workspace/core/DisplaySelection.h"
+#include "workspace/core/LibraryLabel.h"
+#include "workspace/ui/PieceDrawing.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace plaquet {
+
+namespace {
+
+const QColor kBack(200, 200, 200);
+const QColor kVisibleFill(230, 230, 255);
+
+QFont previewFont() {
+    return QFont(QStringLiteral("Microsoft Sans Serif"), 10);
+}
+
+QString narrowText(const std::string& narrow) {
+    return QString::fromStdString(narrowToUtf8(narrow));
+}
+
+} // namespace
+
+CSelPartShowViewDlg::CSelPartShowViewDlg(DisplaySelection& selection, QWidget* parent)
+    : QWidget(parent), mSelection(selection) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int CSelPartShowViewDlg::captionHeight() const {
+    return QFontMetrics(previewFont()).height() + 8;
+}
+
+QRect CSelPartShowViewDlg::cellRect(int slot) const {
+    int col = slot % DisplaySelection::kColumns;
+    int row = slot / DisplaySelection::kColumns;
+    return QRect(kGapX + col * (kCell + kGapX), captionHeight() + row * (kCell + kGapY), kCell,
+                 kCell);
+}
+
+int CSelPartShowViewDlg::listedAt(QPoint at) const {
+    for (size_t slot = 0; slot < DisplaySelection::kPerPage; ++slot) {
+        size_t index = mSelection.pageStart() + slot;
+        if (index >= mSelection.listed().size())
+            break;
+        if (cellRect(static_cast<int>(slot)).contains(at))
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+void CSelPartShowViewDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kBack);
+    QFont font = previewFont();
+    painter.setFont(font);
+    QFontMetrics fm(font);
+    painter.setPen(Qt::black);
+    QString caption = QStringLiteral("%1 %2/%3")
+                          .arg(QString::fromStdString(appState().text(100017)))
+                          .arg(mSelection.page() + 1)
+                          .arg(mSelection.pageCount());
+    painter.drawText(QRect(kGapX, 4, width() - 2 * kGapX, fm.height()), Qt::AlignLeft, caption);
+
+    const DrawingRecord& drawing = mSelection.drawing();
+    for (size_t slot = 0; slot < DisplaySelection::kPerPage; ++slot) {
+        size_t index = mSelection.pageStart() + slot;
+        if (index >= mSelection.listed().size())
+            break;
+        size_t p = mSelection.listed()[index];
+        const PieceCount& c = drawing.counts[p];
+        QRect cell = cellRect(static_cast<int>(slot));
+        painter.fillRect(cell, mSelection.visible(p) ? kVisibleFill : QColor(Qt::white));
+        const MergedCopy* merged = drawing.mergedCopyOf(p);
+        // Inside a margin, below the counts.
+        const QRect picture = cell.adjusted(6, fm.height() + 4, -6, -6);
+        if (merged)
+            drawThumbnail(painter, merged->copy, picture);
+        else if (p < drawing.workingPieces.size())
+            drawThumbnail(painter, drawing.workingPieces[p], picture);
+        painter.setPen(Qt::black);
+        QString counts = c.footMode() != PieceCount::kFootModeOff
+                             ? QStringLiteral("%1/%2  %3/%4")
+                                   .arg(c.leftCompleted())
+                                   .arg(c.leftPlanned())
+                                   .arg(c.rightCompleted())
+                                   .arg(c.rightPlanned())
+                             : QStringLiteral("%1/%2").arg(c.leftCompleted()).arg(c.leftPlanned());
+        painter.drawText(cell.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, counts);
+        QString label = QString::fromStdU32String(
+            libraryLabel(narrowText(c.name()).toStdU32String(),
+                         narrowText(c.sizeText()).toStdU32String()));
+        painter.drawText(QRect(cell.left(), cell.bottom() + 1, cell.width(), kGapY),
+                         Qt::AlignHCenter | Qt::AlignTop,
+                         QString::fromStdU32String(
+                             shortenLabel(label.toStdU32String(), kCell, [&fm](const std::u32string& s) {
+                                 return fm.horizontalAdvance(QString::fromStdU32String(s));
+                             })));
+    }
+}
+
+void CSelPartShowViewDlg::mousePressEvent(QMouseEvent* event) {
+    int index = listedAt(event->position().toPoint());
+    if (index < 0)
+        return;
+    if (event->button() == Qt::LeftButton) {
+        mSelection.toggle(static_cast<size_t>(index));
+        update();
+        emit toggled();
+    } else if (event->button() == Qt::RightButton) {
+        int slot = index - static_cast<int>(mSelection.pageStart());
+        emit quantityEditRequested(index, cellRect(slot));
+    }
+}
+
+void CSelPartShowViewDlg::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    if (mSelection.pageCount() <= 1)
+        return;
+    if (event->angleDelta().y() > 0)
+        mSelection.previousPage();
+    else if (event->angleDelta().y() < 0)
+        mSelection.nextPage();
+    update();
+}
+
+} // namespace plaquet
