@@ -200,13 +200,7 @@ void CGraphicLibDlg::paintEvent(QPaintEvent*) {
                 shortenLabel(label.toStdU32String(), LibraryLayout::kCellSize, measure));
             painter.drawText(QRect(r.left, r.bottom, r.width(), fm.height()),
                              Qt::AlignHCenter | Qt::AlignTop, label);
-            QString counts = c.footMode() != 0
-                                 ? QString("%1/%2   %3/%4")
-                                       .arg(c.leftCompleted())
-                                       .arg(c.leftPlanned())
-                                       .arg(c.rightCompleted())
-                                       .arg(c.rightPlanned())
-                                 : QString("%1/%2").arg(c.leftCompleted()).arg(c.leftPlanned());
+            QString counts = countsText(c, QStringLiteral("   "));
             painter.drawText(QRect(r.left, r.bottom - fm.height(), r.width(), fm.height()),
                              Qt::AlignHCenter | Qt::AlignBottom, counts);
         }

@@ -86,13 +86,7 @@ void CSelPartShowViewDlg::paintEvent(QPaintEvent*) {
         else if (p < drawing.workingPieces.size())
             drawThumbnail(painter, drawing.workingPieces[p], picture);
         painter.setPen(Qt::black);
-        QString counts = c.footMode() != PieceCount::kFootModeOff
-                             ? QStringLiteral("%1/%2  %3/%4")
-                                   .arg(c.leftCompleted())
-                                   .arg(c.leftPlanned())
-                                   .arg(c.rightCompleted())
-                                   .arg(c.rightPlanned())
-                             : QStringLiteral("%1/%2").arg(c.leftCompleted()).arg(c.leftPlanned());
+        QString counts = countsText(c, QStringLiteral("  "));
         painter.drawText(cell.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, counts);
         QString label = QString::fromStdU32String(
             libraryLabel(narrowText(c.name()).toStdU32String(),

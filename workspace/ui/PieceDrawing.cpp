@@ -119,6 +119,13 @@ void drawPiece(QPainter& painter, const PieceNode& piece, const CanvasView& view
     }
 }
 
+QString countsText(const PieceCount& c, const QString& gap) {
+    QString left = QStringLiteral("%1/%2").arg(c.leftCompleted()).arg(c.leftPlanned());
+    if (c.footMode() == PieceCount::kFootModeOff)
+        return left;
+    return left + gap + QStringLiteral("%1/%2").arg(c.rightCompleted()).arg(c.rightPlanned());
+}
+
 void drawThumbnail(QPainter& painter, const PieceNode& piece, const QRect& cell) {
     PieceBox box = pieceBox(piece);
     if (box.empty)

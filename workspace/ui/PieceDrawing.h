@@ -3,10 +3,12 @@
 #pragma once
 
 #include "model/OutlineRecords.h"
+#include "model/PieceCount.h"
 #include "workspace/core/CanvasView.h"
 
 #include <QColor>
 #include <QRect>
+#include <QString>
 
 class QPainter;
 
@@ -30,6 +32,10 @@ PieceBox pieceBox(const PieceNode& piece);
 /// and a valid `override` colour every layer uses that pen instead of its own.
 void drawPiece(QPainter& painter, const PieceNode& piece, const CanvasView& view, double dxMm = 0,
                double dyMm = 0, int penWidth = 1, QColor override = QColor());
+
+/// "completed/planned" of the left foot, and with left/right `gap` and the
+/// right foot's.
+QString countsText(const PieceCount& count, const QString& gap);
 
 /// Draws `piece` scaled into `cell`, centred along its shorter side and
 /// clipped to the cell (the thumbnails of the library and its dialogs).
