@@ -11,8 +11,4 @@ namespace plaquet {
 /// a reason a person can read; on failure the old file is untouched.
 std::string writeFileAtomically(const std::string& path, std::string_view bytes);
 
-/// Reads a whole file, at most `maxBytes`. Returns false when it cannot be
-/// opened or is larger than `maxBytes`.
-bool readWholeFile(const std::string& path, std::string& out, size_t maxBytes);
-
 }  // namespace plaquet

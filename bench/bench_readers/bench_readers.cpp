@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -209,18 +210,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    benchmark::RegisterBenchmark("DxfReader", BM_DxfReader)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2)
-        ->UseManualTime();
-    benchmark::RegisterBenchmark("DxfReferenceTokenizer", BM_DxfReferenceTokenizer)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2)
-        ->UseManualTime();
-    benchmark::RegisterBenchmark("PltReader", BM_PltReader)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(2)
-        ->UseManualTime();
+    using Fn = void (*)(benchmark::State&);
+    const std::pair<const char*, Fn> timed[] = {{"DxfReader", BM_DxfReader},
+                                                {"DxfReferenceTokenizer", BM_DxfReferenceTokenizer},
+                                                {"PltReader", BM_PltReader}};
+    for (const auto& [name, fn] : timed)
+        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->MinTime(2)->UseManualTime();
     benchmark::RegisterBenchmark("hp2xx", BM_Hp2xx)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(2)

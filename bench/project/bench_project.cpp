@@ -4,7 +4,7 @@
 // before anything is timed; throughput and ratios are printed at the end.
 #include "bench/common/PieceOutline.h"
 #include "io/core/ProjectFile.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileBytes.h"
 #include "platform/LargePages.h"
 
 #include <benchmark/benchmark.h>
@@ -168,7 +168,7 @@ void BM_PlainRead(benchmark::State& st) {
     plainWrite(f->copyPath, f->bytes, false);
     for (auto _ : st) {
         std::string out;
-        if (!readWholeFile(f->copyPath, out, f->bytes.size() + 1))
+        if (!readFileBytes(f->copyPath, out, f->bytes.size() + 1).empty())
             st.SkipWithError("plain read failed");
         benchmark::DoNotOptimize(out);
     }

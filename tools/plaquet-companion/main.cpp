@@ -2,7 +2,7 @@
 // whole road from layout to cutting can be run and tested without a machine.
 #include "CalibrationBuilder.h"
 #include "CompanionSimulator.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileBytes.h"
 #include "platform/LocalSocket.h"
 
 #include <csignal>
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     std::string calibration;
     if (answer) {
         if (!paraFile.empty()) {
-            if (!readWholeFile(paraFile, calibration, 64u << 20))
+            if (!readFileBytes(paraFile, calibration, 64u << 20).empty())
                 return fail("cannot read " + paraFile);
         } else {
             calibration = encodeProjectorCalibration(buildCalibration(o));

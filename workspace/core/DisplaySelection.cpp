@@ -62,12 +62,22 @@ DisplaySelection::DisplaySelection(DrawingRecord& drawing, Mode mode, size_t cur
             mChecked[f] = visible(p) && belongsToFamily(mNames[p], mFamilies[f]);
     // Opening only lists: the visibility changes with the operator's first
     // choice in the list, not by looking.
+    listCheckedFamilies();
+}
+
+bool DisplaySelection::inCheckedFamily(size_t piece) const {
+    for (size_t f = 0; f < mFamilies.size(); ++f)
+        if (mChecked[f] && belongsToFamily(mNames[piece], mFamilies[f]))
+            return true;
+    return false;
+}
+
+void DisplaySelection::listCheckedFamilies() {
+    mListed.clear();
+    mPage = 0;
     for (size_t p = 0; p < mNames.size(); ++p)
-        for (size_t f = 0; f < mFamilies.size(); ++f)
-            if (mChecked[f] && belongsToFamily(mNames[p], mFamilies[f])) {
-                mListed.push_back(p);
-                break;
-            }
+        if (inCheckedFamily(p))
+            mListed.push_back(p);
 }
 
 size_t DisplaySelection::visibleCount() const {
@@ -88,35 +98,19 @@ void DisplaySelection::setChecked(size_t family, bool on) {
 }
 
 void DisplaySelection::refill() {
-    mListed.clear();
-    mPage = 0;
-    for (size_t p = 0; p < mNames.size(); ++p) {
-        bool inChecked = false, inAny = false;
-        for (size_t f = 0; f < mFamilies.size(); ++f) {
-            if (!belongsToFamily(mNames[p], mFamilies[f]))
-                continue;
-            inAny = true;
-            inChecked = inChecked || mChecked[f];
-        }
-        if (inChecked) {
-            mListed.push_back(p);
-            mDrawing.counts[p].setHidden(0);
-        } else if (!inAny) {
-            mDrawing.counts[p].setHidden(1);
-        }
-    }
+    // Every piece belongs to its own family, which is in the list, so no
+    // piece is ever left without one: only the listed pieces change.
+    listCheckedFamilies();
+    for (size_t p : mListed)
+        mDrawing.counts[p].setHidden(0);
 }
 
-void DisplaySelection::listAll() {
+void DisplaySelection::checkAll() {
     mChecked.assign(mFamilies.size(), true);
     mListed.resize(mNames.size());
     for (size_t p = 0; p < mListed.size(); ++p)
         mListed[p] = p;
     mPage = 0;
-}
-
-void DisplaySelection::checkAll() {
-    listAll();
 }
 
 void DisplaySelection::uncheckAll() {
@@ -128,7 +122,7 @@ void DisplaySelection::uncheckAll() {
 }
 
 void DisplaySelection::showAll() {
-    listAll();
+    checkAll();
     for (PieceCount& c : mDrawing.counts)
         c.setHidden(0);
 }

@@ -51,8 +51,8 @@ public:
     /// A change in the list: the check of `family` is set and the preview is
     /// refilled from the checked families (their pieces made visible).
     void setChecked(size_t family, bool on);
-    /// Lists the pieces of the checked families, makes them visible, hides
-    /// pieces of no family; back to the first page.
+    /// Lists the pieces of the checked families and makes them visible;
+    /// back to the first page.
     void refill();
     /// Every family checked, every piece listed; visibility unchanged.
     void checkAll();
@@ -83,7 +83,9 @@ public:
     bool changed() const { return mDrawing.counts != mSaved; }
 
 private:
-    void listAll();
+    bool inCheckedFamily(size_t piece) const;
+    /// Lists the pieces of the checked families, from the first page.
+    void listCheckedFamilies();
     void restore();
 
     DrawingRecord& mDrawing;

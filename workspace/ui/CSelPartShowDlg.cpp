@@ -55,15 +55,15 @@ CSelPartShowDlg::CSelPartShowDlg(DrawingRecord& drawing, Mode mode, size_t curre
     };
     button(1013, [this] {
         mSelection.checkAll();
-        changed();
+        redraw();
     });
     button(1014, [this] {
         mSelection.uncheckAll();
-        changed();
+        redraw();
     });
     button(1043, [this] {
         mSelection.invertListed();
-        changed();
+        redraw();
     });
     QPushButton* batch = button(1060, [this] { batchQuantities(); });
     batch->setVisible(mode == Mode::Quantity);
@@ -80,11 +80,11 @@ CSelPartShowDlg::CSelPartShowDlg(DrawingRecord& drawing, Mode mode, size_t curre
     connect(mList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         mSelection.setChecked(static_cast<size_t>(mList->row(item)),
                               item->checkState() == Qt::Checked);
-        changed();
+        redraw();
     });
     auto refill = [this] {
         mSelection.refill();
-        changed();
+        redraw();
     };
     // Only the operator's choices refill: the current row a list takes on
     // when it gets the focus must not show pieces by itself.
@@ -107,7 +107,7 @@ CSelPartShowDlg::CSelPartShowDlg(DrawingRecord& drawing, Mode mode, size_t curre
     auto* all = new QShortcut(QKeySequence::SelectAll, this);
     connect(all, &QShortcut::activated, this, [this] {
         mSelection.showAll();
-        changed();
+        redraw();
     });
 
     applyTexts(this, kDialogText, [](int id) { return QString::fromStdString(appState().text(id)); });
@@ -123,7 +123,7 @@ void CSelPartShowDlg::syncChecks() {
                                                                                       : Qt::Unchecked);
 }
 
-void CSelPartShowDlg::changed() {
+void CSelPartShowDlg::redraw() {
     syncChecks();
     mOne->hide();
     mPreview->update();

@@ -42,7 +42,8 @@ public:
 
 private:
     void syncChecks();
-    void changed();
+    /// Checks, editor and preview after a change of the selection.
+    void redraw();
     void batchQuantities();
 
     DisplaySelection mSelection;
