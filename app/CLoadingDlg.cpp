@@ -1,7 +1,7 @@
 // Loading window.
 #include "CLoadingDlg.h"
 
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "platform/qt/TextIds.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Settings dialog widgets; the values are taken and stored by MoreSetValues.
 #include "CMoreSetDlg.h"
 
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "platform/qt/TextIds.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // and camera use; its calibrate button leads to the calibration dialog.
 #pragma once
 
-#include "app/core/MoreSetValues.h"
+#include "settings/MoreSetValues.h"
 
 #include <QDialog>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "CPlaquetApp.h"
 
 #include "CPlaquetDlg.h"
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 

@@ -1,6 +1,6 @@
 // Fuzz entry for what the companion can send: the bytes as a stream of link
 // frames, and every message body (and the whole input) as a type-1 block.
-#include "app/core/CompanionReceiver.h"
+#include "settings/CompanionReceiver.h"
 #include "platform/FrameParser.h"
 
 #include <cstdint>

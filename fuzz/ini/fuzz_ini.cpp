@@ -1,5 +1,5 @@
 // Fuzz entry for the ini reader: parse, look up, update and serialise.
-#include "app/core/CIni.h"
+#include "settings/CIni.h"
 #include "platform/IniDocument.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Reading a drawing file into a piece ring, by the file name's extension.
 #pragma once
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 #include "model/OutlineRecords.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // Sort and filter choices of the import to settings and back.
 #include "ImportPartOptions.h"
 
-#include "app/core/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The import piece settings: one sort order and the minimum-area filter.
 #pragma once
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include <optional>
 #include <string>

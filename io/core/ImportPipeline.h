@@ -3,7 +3,7 @@
 // for the naming choices), then building the record (phase 2).
 #pragma once
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 #include "io/core/DrawingReaders.h"
 #include "model/DrawingRecord.h"
 

@@ -1,7 +1,7 @@
 // Area, size ordering and the minimum-area filter of the import.
 #include "ImportSorting.h"
 
-#include "app/core/CIni.h"
+#include "settings/CIni.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>

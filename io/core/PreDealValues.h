@@ -2,7 +2,7 @@
 // switches and colours, and the piece sort and area filter choices.
 #pragma once
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include <array>
 #include <cstdint>

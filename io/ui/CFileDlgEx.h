@@ -2,7 +2,7 @@
 // its file list.
 #pragma once
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include <QFileDialog>
 #include <optional>

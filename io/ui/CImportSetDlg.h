@@ -4,7 +4,7 @@
 
 #include "io/core/ImportNamingChoice.h"
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include <QDialog>
 

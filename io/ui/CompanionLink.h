@@ -9,7 +9,7 @@
 //              range, show/hide and place the projector, repaint, "show projection" caption
 #pragma once
 
-#include "app/core/CompanionReceiver.h"
+#include "settings/CompanionReceiver.h"
 #include "io/core/CompanionExport.h"
 #include "platform/CompanionPeer.h"
 

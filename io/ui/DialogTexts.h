@@ -1,7 +1,7 @@
 // The language table lookup in the form the dialogs' text helper takes.
 #pragma once
 
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 
 #include <QString>
 

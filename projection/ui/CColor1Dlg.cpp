@@ -2,7 +2,7 @@
 #include "CColor1Dlg.h"
 
 #include "ColourSwatch.h"
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "platform/qt/TextIds.h"
 
 #include <QDialogButtonBox>

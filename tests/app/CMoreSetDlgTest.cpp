@@ -1,6 +1,6 @@
 // Settings dialog: OK, Cancel and the calibrate button.
 #include "app/CMoreSetDlg.h"
-#include "app/core/CIni.h"
+#include "settings/CIni.h"
 
 #include "../WidgetFind.h"
 #include "../platform/TempDir.h"

@@ -5,7 +5,7 @@
 #include "app/CLoadingDlg.h"
 #include "app/CMoreSetDlg.h"
 #include "app/CPlaquetDlg.h"
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "io/ui/CImportSetDlg.h"
 #include "io/ui/CSumInfoDlg.h"
 #include "platform/qt/PostedMessage.h"

@@ -1,6 +1,6 @@
 // Start-up in real processes and captions applied from the language table.
 #include "app/CPlaquetDlg.h"
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "platform/qt/TextIds.h"
 
 #include "../platform/TempDir.h"

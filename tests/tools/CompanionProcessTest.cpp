@@ -1,7 +1,7 @@
 // The program's side of the companion link against a real plaquet-companion
 // process: the start-up exchange, exports, refused blocks, and a companion
 // that goes away.
-#include "app/core/CompanionReceiver.h"
+#include "settings/CompanionReceiver.h"
 #include "io/core/CompanionExport.h"
 #include "platform/CompanionPeer.h"
 

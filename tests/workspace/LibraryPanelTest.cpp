@@ -1,7 +1,7 @@
 // The library panel and the canvas on the offscreen platform, driven by
 // synthetic mouse events: picking pieces, foot zones, the double click,
 // Ctrl multi-selection, deleting with refusal, wheel scrolling and zoom.
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "tools/common/SamplePieces.h"
 #include "workspace/ui/CGraphicLibDlg.h"
 #include "workspace/ui/CITSViewDlg.h"

@@ -1,7 +1,7 @@
 // Piece properties: the touched rule, same counts, multi-selection edits,
 // the group radio and the stop at an empty field.
 #include "workspace/core/PiecePropertyEditor.h"
-#include "app/core/CIni.h"
+#include "settings/CIni.h"
 
 #include "../platform/TempDir.h"
 

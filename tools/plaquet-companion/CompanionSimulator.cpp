@@ -2,7 +2,7 @@
 #include "CompanionSimulator.h"
 
 #include "LayoutWriter.h"
-#include "app/core/CompanionReceiver.h"
+#include "settings/CompanionReceiver.h"
 #include "platform/AtomicFile.h"
 
 #include <chrono>

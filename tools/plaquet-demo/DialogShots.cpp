@@ -4,7 +4,7 @@
 #include "DialogShots.h"
 
 #include "app/CMoreSetDlg.h"
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "io/ui/CFileDlgEx.h"
 #include "io/ui/CImportPartSetDlg.h"
 #include "io/ui/CImportSetDlg.h"

@@ -4,7 +4,7 @@
 #include "LayoutDemo.h"
 
 #include "app/CPlaquetDlg.h"
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "io/ui/CImportSetDlg.h"
 #include "platform/qt/TextIds.h"
 #include "workspace/ui/CGraphicLibDlg.h"

@@ -3,7 +3,7 @@
 #include "DialogShots.h"
 #include "LayoutDemo.h"
 #include "app/CPlaquetDlg.h"
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "platform/ProgramFolder.h"
 #include "platform/LargePages.h"
 

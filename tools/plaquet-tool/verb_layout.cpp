@@ -2,7 +2,7 @@
 // session on the headless engine and prints the final state as JSON.
 #include "Verb.h"
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 #include "io/core/ProjectFile.h"
 #include "io/core/ProjectPath.h"
 #include "model/Project.h"

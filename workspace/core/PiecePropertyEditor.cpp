@@ -1,7 +1,7 @@
 // Piece properties: refresh, live edits, apply and the same-count switch.
 #include "PiecePropertyEditor.h"
 
-#include "app/core/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // records: one current piece, or every piece of the library's multi-selection.
 #pragma once
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 #include "model/Project.h"
 
 #include <string>

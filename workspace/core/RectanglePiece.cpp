@@ -1,7 +1,7 @@
 // Rectangle pieces: the checks of the add-rectangle dialog and the piece.
 #include "RectanglePiece.h"
 
-#include "app/core/SettingsKeys.h"
+#include "settings/SettingsKeys.h"
 #include "model/RingOperations.h"
 #include "platform/TextCodec.h"
 

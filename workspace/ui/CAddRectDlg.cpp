@@ -1,8 +1,8 @@
 // Add-rectangle dialog layout and OK.
 #include "CAddRectDlg.h"
 
-#include "app/core/AppState.h"
-#include "app/core/SettingsKeys.h"
+#include "settings/AppState.h"
+#include "settings/SettingsKeys.h"
 #include "platform/qt/TextIds.h"
 #include "projection/ui/ColourSwatch.h"
 

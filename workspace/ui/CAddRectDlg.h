@@ -2,7 +2,7 @@
 // rectangular piece for the current drawing.
 #pragma once
 
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 #include "workspace/core/RectanglePiece.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // deletions are the headless workspace code; this file converts and draws.
 #include "workspace/ui/CGraphicLibDlg.h"
 
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "model/Project.h"
 #include "platform/TextCodec.h"
 #include "workspace/core/FootStatus.h"

@@ -4,7 +4,7 @@
 // record the position; a 33 ms timer repaints when the mouse has moved.
 #include "workspace/ui/CITSViewDlg.h"
 
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "model/Project.h"
 #include "model/RingOperations.h"
 #include "platform/TextCodec.h"

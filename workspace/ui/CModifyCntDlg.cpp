@@ -1,7 +1,7 @@
 // Batch quantity dialog layout and its OK rule.
 #include "CModifyCntDlg.h"
 
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "platform/qt/TextIds.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // Single piece quantity editor.
 #include "CModifyOneCntDlg.h"
 
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "platform/qt/TextIds.h"
 #include "workspace/core/QuantityEdit.h"
 

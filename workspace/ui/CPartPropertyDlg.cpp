@@ -1,7 +1,7 @@
 // Piece properties panel widgets; every decision is in PiecePropertyEditor.
 #include "CPartPropertyDlg.h"
 
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "platform/qt/TextIds.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Layout and commands of the display selection dialog.
 #include "workspace/ui/CSelPartShowDlg.h"
 
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "platform/qt/TextIds.h"
 #include "workspace/core/QuantityEdit.h"
 #include "workspace/ui/CModifyCntDlg.h"

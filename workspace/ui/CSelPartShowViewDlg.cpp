@@ -1,7 +1,7 @@
 // Painting and mouse handling of the display selection preview.
 #include "workspace/ui/CSelPartShowViewDlg.h"
 
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "platform/TextCodec.h"
 #include "workspace/core/DisplaySelection.h"
 #include "workspace/core/LibraryLabel.h"

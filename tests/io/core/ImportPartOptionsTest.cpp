@@ -1,6 +1,6 @@
 // Import piece settings: the initial radio, and what OK writes.
 #include "io/core/ImportPartOptions.h"
-#include "app/core/CIni.h"
+#include "settings/CIni.h"
 
 #include "../../platform/TempDir.h"
 

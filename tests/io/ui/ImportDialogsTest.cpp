@@ -1,6 +1,6 @@
 // Import option dialogs: what reaches the settings and the file, and what
 // keeps a dialog open.
-#include "app/core/CIni.h"
+#include "settings/CIni.h"
 #include "io/ui/CFileDlgEx.h"
 #include "io/ui/CImportPartSetDlg.h"
 #include "io/ui/CImportSetDlg.h"

@@ -1,6 +1,6 @@
 // Add-rectangle dialog: what keeps it open, and the colour that carries over.
 #include "workspace/ui/CAddRectDlg.h"
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 #include "projection/ui/ColourSwatch.h"
 
 #include "../../WidgetFind.h"

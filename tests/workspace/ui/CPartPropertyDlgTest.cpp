@@ -1,7 +1,7 @@
 // Piece properties panel: the pointer rule, live edits, spins and the lock
 // on completed counts.
 #include "workspace/ui/CPartPropertyDlg.h"
-#include "app/core/CIni.h"
+#include "settings/CIni.h"
 
 #include "../../WidgetFind.h"
 #include "../../platform/TempDir.h"

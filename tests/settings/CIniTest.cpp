@@ -1,5 +1,5 @@
 // Value conventions of layout_cfg.ini.
-#include "app/core/CIni.h"
+#include "settings/CIni.h"
 
 #include "../platform/TempDir.h"
 

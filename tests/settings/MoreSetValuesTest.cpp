@@ -1,6 +1,6 @@
 // Settings dialog values: the OK rules and the keys it writes.
-#include "app/core/MoreSetValues.h"
-#include "app/core/CIni.h"
+#include "settings/MoreSetValues.h"
+#include "settings/CIni.h"
 
 #include "../platform/TempDir.h"
 

@@ -1,5 +1,5 @@
 // Filter lists converted for Qt's file dialogs.
-#include "app/core/FileFilter.h"
+#include "settings/FileFilter.h"
 
 #include <gtest/gtest.h>
 

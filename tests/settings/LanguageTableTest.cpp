@@ -1,5 +1,5 @@
 // Language table: file choice, first definition wins, missing ids as numbers.
-#include "app/core/AppState.h"
+#include "settings/AppState.h"
 
 #include "../platform/TempDir.h"
 

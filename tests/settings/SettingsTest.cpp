@@ -1,8 +1,8 @@
 // Loading and saving the settings file.
-#include "app/core/Settings.h"
+#include "settings/Settings.h"
 
 #include "../platform/TempDir.h"
-#include "app/core/CIni.h"
+#include "settings/CIni.h"
 
 #include <gtest/gtest.h>
 

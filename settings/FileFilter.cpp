@@ -1,5 +1,5 @@
 // Filter list conversion for Qt's file dialogs.
-#include "app/core/FileFilter.h"
+#include "settings/FileFilter.h"
 
 #include <vector>
 

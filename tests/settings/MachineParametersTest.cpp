@@ -1,5 +1,5 @@
 // para.dat: whole blocks or defaults, never a half-read record.
-#include "app/core/MachineParameters.h"
+#include "settings/MachineParameters.h"
 
 #include "../platform/TempDir.h"
 

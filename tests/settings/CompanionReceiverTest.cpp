@@ -1,6 +1,6 @@
 // Calibration blocks from the companion: applied whole, or refused with
 // nothing changed.
-#include "app/core/CompanionReceiver.h"
+#include "settings/CompanionReceiver.h"
 
 #include "../platform/TempDir.h"
 
