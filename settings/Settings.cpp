@@ -153,6 +153,7 @@ void Settings::load(const std::string& path) {
     g_win_top = r.integer(s, "g_win_top", d.g_win_top);
     g_win_right = r.integer(s, "g_win_right", d.g_win_right);
     g_win_bottom = r.integer(s, "g_win_bottom", d.g_win_bottom);
+    autosave_s = r.integer(s, "autosave_s", d.autosave_s);
 
     type = r.flag("prj_type", "type", d.type);
 
@@ -216,6 +217,7 @@ bool Settings::saveExitGroup(const std::string& path) const {
     setInt(doc, s, "g_win_top", g_win_top);
     setInt(doc, s, "g_win_right", g_win_right);
     setInt(doc, s, "g_win_bottom", g_win_bottom);
+    setInt(doc, s, "autosave_s", autosave_s);
     return doc.save(path);
 }
 

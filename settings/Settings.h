@@ -73,6 +73,8 @@ struct Settings {
     int32_t g_win_top = 0;
     int32_t g_win_right = 0;
     int32_t g_win_bottom = 0;
+    /// Seconds between recovery copies of a changed project; 0 switches them off.
+    int32_t autosave_s = 60;
 
     // [prj_type]
     int32_t type = 0;
