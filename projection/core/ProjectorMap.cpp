@@ -1,0 +1,156 @@
+// The grid mapping from millimetres to projector pixels and its fast cell search.
+#include "projection/core/ProjectorMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace plaquet {
+
+int tileIndex(int px, int tileCount, int tileSizePx) {
+    if (tileCount <= 0)
+        return tileCount - 1;
+    if (tileCount == 1)
+        return 0;
+    if (px < 0)
+        return 0;
+    if (tileSizePx <= 0) // no pixel satisfies px <= (k + 1) * size - 1
+        return tileCount - 1;
+    return std::min(px / tileSizePx, tileCount - 1);
+}
+
+std::optional<ProjectorPx> mapWithCell(const CalibrationCell& c, double xMm, double yMm) {
+    const double wMm = c.x1Mm - c.x0Mm;
+    const double hMm = c.y1Mm - c.y0Mm;
+    if (wMm == 0 || hMm == 0)
+        return std::nullopt;
+    const double fx = (xMm - c.x0Mm) / wMm;
+    const double fy = (yMm - c.y0Mm) / hMm;
+    const double ax = c.pxX[0], bx = c.pxX[1], cx = c.pxX[2], dx = c.pxX[3];
+    const double ay = c.pxY[0], by = c.pxY[1], cy = c.pxY[2], dy = c.pxY[3];
+    // Line 1 at the height fraction, line 2 at the width fraction.
+    const double p1x = ax + fy * (cx - ax), p1y = ay + fy * (cy - ay);
+    const double p2x = bx + fy * (dx - bx), p2y = by + fy * (dy - by);
+    const double q1x = ax + fx * (bx - ax), q1y = ay + fx * (by - ay);
+    const double q2x = cx + fx * (dx - cx), q2y = cy + fx * (dy - cy);
+    const double den = (p1x - p2x) * (q1y - q2y) - (p1y - p2y) * (q1x - q2x);
+    if (!(std::fabs(den) >= 1e-13))
+        return std::nullopt;
+    const double t = ((p1x - q1x) * (q1y - q2y) - (p1y - q1y) * (q1x - q2x)) / den;
+    const double ix = p1x + t * (p2x - p1x) + 0.5;
+    const double iy = p1y + t * (p2y - p1y) + 0.5;
+    // Pixels far outside any screen (or not numbers) cannot be drawn.
+    constexpr double kLimit = 1 << 29;
+    if (!(std::fabs(ix) < kLimit && std::fabs(iy) < kLimit))
+        return std::nullopt;
+    return ProjectorPx{static_cast<int>(ix), static_cast<int>(iy)};
+}
+
+ProjectorMap::ProjectorMap(const ProjectorCalibrationData& data) : mBlock(data.block) {
+    const uint64_t claimed = data.block.claimedCells();
+    if (claimed == 0 || data.grid.size() != claimed)
+        return;
+    mRows = data.block.gridRows;
+    mColumns = data.block.gridColumns;
+    mCells = data.grid;
+    const size_t n = mCells.size();
+    mInOneTile.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const CalibrationCell& c = mCells[i];
+        bool one = true;
+        for (int k = 1; k < 4; ++k)
+            one = one && tileColumn(c.pxX[k]) == tileColumn(c.pxX[0]) &&
+                  tileRow(c.pxY[k]) == tileRow(c.pxY[0]);
+        mInOneTile[i] = one;
+    }
+    mRowRunMaxX1.resize(n);
+    mRunMaxRowY1.resize(mRows);
+    mRowMinY1.resize(mRows);
+    mRowMaxY1.resize(mRows);
+    double runY = -std::numeric_limits<double>::infinity();
+    for (int r = 0; r < mRows; ++r) {
+        double runX = -std::numeric_limits<double>::infinity();
+        double minY = std::numeric_limits<double>::infinity();
+        double maxY = -std::numeric_limits<double>::infinity();
+        for (int c = 0; c < mColumns; ++c) {
+            const CalibrationCell& cell = mCells[size_t(r) * mColumns + c];
+            runX = std::max(runX, cell.x1Mm);
+            mRowRunMaxX1[size_t(r) * mColumns + c] = runX;
+            minY = std::min(minY, cell.y1Mm);
+            maxY = std::max(maxY, cell.y1Mm);
+        }
+        mRowMinY1[r] = minY;
+        mRowMaxY1[r] = maxY;
+        runY = std::max(runY, maxY);
+        mRunMaxRowY1[r] = runY;
+    }
+}
+
+std::optional<ProjectorPx> ProjectorMap::mapInTile(int index, double xMm, double yMm) const {
+    if (!mInOneTile[index])
+        return std::nullopt;
+    const auto p = mapWithCell(mCells[index], xMm, yMm);
+    if (!p)
+        return std::nullopt;
+    const CalibrationCell& c = mCells[index];
+    if (tileColumn(p->x) != tileColumn(c.pxX[0]) || tileRow(p->y) != tileRow(c.pxY[0]))
+        return std::nullopt;
+    return p;
+}
+
+std::optional<ProjectorPx> ProjectorMap::tryCell(int row, int column, double xMm, double yMm) const {
+    const int index = row * mColumns + column;
+    if (mInOneTile[index])
+        return mapWithCell(mCells[index], xMm, yMm);
+    if (column > 0)
+        if (auto p = mapInTile(index - 1, xMm, yMm))
+            return p;
+    if (column + 1 < mColumns)
+        if (auto p = mapInTile(index + 1, xMm, yMm))
+            return p;
+    return std::nullopt;
+}
+
+std::optional<ProjectorPx> ProjectorMap::mapByScan(double xMm, double yMm) const {
+    if (!hasGrid() || !std::isfinite(xMm) || !std::isfinite(yMm))
+        return std::nullopt;
+    for (int r = 0; r < mRows; ++r)
+        for (int c = 0; c < mColumns; ++c) {
+            const int index = r * mColumns + c;
+            if (!xQualifies(index, c, xMm) || !yQualifies(index, r, yMm))
+                continue;
+            if (auto p = tryCell(r, c, xMm, yMm))
+                return p;
+        }
+    return std::nullopt;
+}
+
+std::optional<ProjectorPx> ProjectorMap::map(double xMm, double yMm) const {
+    if (!hasGrid() || !std::isfinite(xMm) || !std::isfinite(yMm))
+        return std::nullopt;
+    // Rows before the first whose running bottom-edge maximum reaches y hold
+    // no cell with y <= y1; the last row qualifies whatever y is.
+    const int lastRow = mRows - 1;
+    int r = int(std::lower_bound(mRunMaxRowY1.begin(), mRunMaxRowY1.end(), yMm) - mRunMaxRowY1.begin());
+    r = std::min(r, lastRow);
+    for (; r < mRows; ++r) {
+        if (r != lastRow && yMm > mRowMaxY1[r])
+            continue;
+        const bool wholeRow = r == lastRow || yMm <= mRowMinY1[r];
+        // Likewise the cells before the first whose running right-edge
+        // maximum reaches x fail the x test (all but the last column).
+        const auto runBegin = mRowRunMaxX1.begin() + ptrdiff_t(r) * mColumns;
+        int c = int(std::lower_bound(runBegin, runBegin + mColumns, xMm) - runBegin);
+        c = std::min(c, mColumns - 1);
+        for (; c < mColumns; ++c) {
+            const int index = r * mColumns + c;
+            if (!xQualifies(index, c, xMm) || (!wholeRow && !yQualifies(index, r, yMm)))
+                continue;
+            if (auto p = tryCell(r, c, xMm, yMm))
+                return p;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace plaquet
