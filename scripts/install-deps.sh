@@ -15,6 +15,7 @@ packages=(
   python3-ezdxf  # peer reader for the DXF tests
   libqpdf-dev hp2xx poppler-utils
 )
+  libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-calib3d-dev  # calibration
 
 missing=()
 for p in "${packages[@]}"; do
