@@ -1,6 +1,8 @@
 // AI path records to outline rings.
 #include "libs/aireader/AiConversion.h"
 
+#include "libs/curvemath/CurveMath.h"
+
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -15,28 +17,28 @@ ContourNode toContour(const AiPath& p) {
     const size_t n = std::min({p.x.size(), p.y.size(), p.types.size()});
     auto isControl = [&](size_t i) { return p.types[i] == AiPath::kControl; };
     bool curves = false;
-    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
-    for (size_t i = 0; i < n; ++i) {
-        minX = std::min(minX, p.x[i]);
-        minY = std::min(minY, p.y[i]);
-        maxX = std::max(maxX, p.x[i]);
-        maxY = std::max(maxY, p.y[i]);
-    }
+    curvemath::Box box;
+    if (n == 1)
+        box.add({p.x[0], p.y[0]});
     for (size_t i = 0; i + 1 < n;) {
         if (!isControl(i) && isControl(i + 1) && i + 3 < n && isControl(i + 2) && !isControl(i + 3)) {
             c.segments.push_back(
                 SegmentNode::make(SegmentNode::kCurveStart, p.x[i], p.y[i], p.x[i + 1], p.y[i + 1]));
             c.segments.push_back(SegmentNode::make(SegmentNode::kCurveEnd, p.x[i + 2], p.y[i + 2],
                                                    p.x[i + 3], p.y[i + 3]));
+            curvemath::addCubicToBox({p.x[i], p.y[i]}, {p.x[i + 1], p.y[i + 1]},
+                                     {p.x[i + 2], p.y[i + 2]}, {p.x[i + 3], p.y[i + 3]}, box);
             curves = true;
             i += 3;
         } else {
             c.segments.push_back(SegmentNode::line(p.x[i], p.y[i], p.x[i + 1], p.y[i + 1]));
+            box.add({p.x[i], p.y[i]});
+            box.add({p.x[i + 1], p.y[i + 1]});
             ++i;
         }
     }
     c.setKind(curves ? ContourNode::kKindCurves : ContourNode::kKindLines);
-    c.setBox(minX, minY, maxX, maxY);
+    c.setBox(box.minX, box.minY, box.maxX, box.maxY);
     return c;
 }
 

@@ -160,6 +160,59 @@ void appendCubicSections(Point p0, Point p1, Point p2, Point p3, double chordTol
     out.back() = p3;
 }
 
+namespace {
+
+// Parameters in (0, 1) where one coordinate of a cubic has a zero derivative.
+int extremaOf(double a, double b, double c, double d, double out[2]) {
+    // derivative / 3: (b-a)(1-t)^2 + 2(c-b)(1-t)t + (d-c)t^2
+    double p = b - a, q = c - b, r = d - c;
+    double A = p - 2 * q + r, B = 2 * (q - p), C = p;
+    int n = 0;
+    if (std::abs(A) < 1e-12) {
+        if (std::abs(B) > 1e-12) {
+            double t = -C / B;
+            if (t > 0 && t < 1)
+                out[n++] = t;
+        }
+        return n;
+    }
+    double disc = B * B - 4 * A * C;
+    if (disc < 0)
+        return 0;
+    double sq = std::sqrt(disc);
+    for (double t : {(-B + sq) / (2 * A), (-B - sq) / (2 * A)})
+        if (t > 0 && t < 1)
+            out[n++] = t;
+    return n;
+}
+
+Point cubicAt(Point p0, Point p1, Point p2, Point p3, double t) {
+    double u = 1 - t;
+    double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+    return {b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x,
+            b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y};
+}
+
+} // namespace
+
+void addCubicToBox(Point p0, Point p1, Point p2, Point p3, Box& box) {
+    box.add(p0);
+    box.add(p3);
+    // Control points inside the box of the ends cannot take the curve out of it.
+    auto inside = [&](Point q) {
+        return q.x >= box.minX && q.x <= box.maxX && q.y >= box.minY && q.y <= box.maxY;
+    };
+    if (inside(p1) && inside(p2))
+        return;
+    double ts[2];
+    int n = extremaOf(p0.x, p1.x, p2.x, p3.x, ts);
+    for (int i = 0; i < n; ++i)
+        box.add(cubicAt(p0, p1, p2, p3, ts[i]));
+    n = extremaOf(p0.y, p1.y, p2.y, p3.y, ts);
+    for (int i = 0; i < n; ++i)
+        box.add(cubicAt(p0, p1, p2, p3, ts[i]));
+}
+
 std::vector<Point> sectionCubic(Point p0, Point p1, Point p2, Point p3, double chordTolerance,
                                 double maxSection, double angleLimit) {
     std::vector<Point> out{p0};

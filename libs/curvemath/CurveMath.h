@@ -10,6 +10,7 @@
 // few sections and a tight one many.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 namespace plaquet::curvemath {
@@ -30,6 +31,24 @@ std::vector<Point> sectionCubic(Point p0, Point p1, Point p2, Point p3, double c
 /// one long chain without copying).
 void appendCubicSections(Point p0, Point p1, Point p2, Point p3, double chordTolerance,
                          double maxSection, double angleLimit, std::vector<Point>& out);
+
+/// An axis-aligned box; an empty box has min above max.
+struct Box {
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    bool empty() const { return !(minX <= maxX && minY <= maxY); }
+    void add(Point p) {
+        minX = p.x < minX ? p.x : minX;
+        maxX = p.x > maxX ? p.x : maxX;
+        minY = p.y < minY ? p.y : minY;
+        maxY = p.y > maxY ? p.y : maxY;
+    }
+};
+
+/// Grows `box` by the tight box of the cubic Bezier p0..p3: its end points
+/// and the extremes the curve reaches between them, never the control points
+/// themselves (they may lie far outside the drawn curve). Every reader boxes
+/// its curves with this.
+void addCubicToBox(Point p0, Point p1, Point p2, Point p3, Box& box);
 
 /// Halving depth limit: at most 2^kMaxDepth sections per curve. 1024
 /// sections of 2 mm cover an arc of 2 m, longer than any piece; the limit

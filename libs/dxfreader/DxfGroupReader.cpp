@@ -2,6 +2,7 @@
 // binary values are decoded by the type their group code implies.
 #include "DxfGroupReader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -158,8 +159,11 @@ double DxfGroup::toDouble(double fallback) const {
     if (plainDecimal(s, v))
         return v;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc())
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) {
+        if (source)
+            source->failNumber(*this);
         return fallback;
+    }
     return v;
 }
 
@@ -171,11 +175,38 @@ int64_t DxfGroup::toInt(int64_t fallback) const {
         s.remove_prefix(1);
     int64_t v = fallback;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec != std::errc())
+    const char* end = s.data() + s.size();
+    if (r.ec == std::errc() && r.ptr != end && *r.ptr == '.') {
+        // Some writers put "1.0" in integer groups: the decimals must be digits.
+        const char* p = r.ptr + 1;
+        while (p != end && *p >= '0' && *p <= '9')
+            ++p;
+        r.ptr = p;
+    }
+    if (r.ec != std::errc() || r.ptr != end) {
+        if (source)
+            source->failNumber(*this);
         return fallback;
-    if (r.ptr != s.data() + s.size() && *r.ptr == '.')
-        return v; // some writers put "1.0" in integer groups
+    }
     return v;
+}
+
+std::string escapeBytes(std::string_view bytes, size_t maxBytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < bytes.size() && i < maxBytes; ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    if (bytes.size() > maxBytes)
+        out += "...";
+    return out;
 }
 
 DxfGroupReader::DxfGroupReader(std::string_view data) : mData(data) {
@@ -185,9 +216,29 @@ DxfGroupReader::DxfGroupReader(std::string_view data) : mData(data) {
         // Newer binary files write two-byte codes: the first group (0, "SECTION")
         // then starts with two zero bytes, older ones with one.
         mTwoByteCodes = mPos + 1 < mData.size() && mData[mPos] == 0 && mData[mPos + 1] == 0;
-    } else if (mData.substr(0, 3) == "\xEF\xBB\xBF") {
-        mPos = 3;
+    } else {
+        if (mData.substr(0, 3) == "\xEF\xBB\xBF")
+            mPos = 3;
+        // A NUL byte has no place in a text file: the file is damaged (a
+        // block of zeros written over it), and reading on would drop or
+        // misplace whatever the zeros replaced.
+        if (const void* nul = std::memchr(mData.data(), 0, mData.size())) {
+            size_t at = static_cast<size_t>(static_cast<const char*>(nul) - mData.data());
+            mGroupLine = 1 + static_cast<size_t>(std::count(mData.begin(), mData.begin() + at, '\n'));
+            fail("a NUL byte (at byte " + std::to_string(at) +
+                 "): a text DXF holds none, so the file is damaged");
+        }
     }
+}
+
+void DxfGroupReader::failNumber(const DxfGroup& group) {
+    const size_t valueLine = mGroupLine + 1;
+    std::string message = "line " + std::to_string(valueLine) + ": the value of group " +
+                          std::to_string(group.code) + " is not a number: \"" +
+                          escapeBytes(group.text, 40) + "\"";
+    if (mError.empty())
+        mError = std::move(message);
+    mPos = mData.size();
 }
 
 std::string DxfGroupReader::position() const {
@@ -248,13 +299,8 @@ bool DxfGroupReader::nextAscii(DxfGroup& group) {
         }
         int code = 0;
         auto r = std::from_chars(s.data(), s.data() + s.size(), code);
-        if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
-            std::string shown(s.substr(0, 40));
-            for (char& c : shown)
-                if (static_cast<unsigned char>(c) < 0x20)
-                    c = '?';
-            return fail("expected a group code, found \"" + shown + "\"");
-        }
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+            return fail("expected a group code, found \"" + escapeBytes(s, 40) + "\"");
         if (mPos >= size)
             return fail("group code " + std::to_string(code) + " has no value line");
         readValueLine(group, code);
@@ -275,6 +321,9 @@ void DxfGroupReader::readValueLine(DxfGroup& group, int code) {
     group.code = code;
     group.text = value;
     group.typed = false;
+    group.source = this;
+    if (code == 0)
+        mLastMarker = value;
 }
 
 bool DxfGroupReader::nextBinary(DxfGroup& group) {
@@ -312,6 +361,9 @@ bool DxfGroupReader::nextBinary(DxfGroup& group) {
         group.text = std::string_view(base + mPos, static_cast<size_t>(z - base) - mPos);
         mPos = static_cast<size_t>(z - base) + 1;
         group.typed = false; // strings are parsed like ASCII values
+        group.source = nullptr;
+        if (code == 0)
+            mLastMarker = group.text;
         break;
     }
     case ValueType::Double:
@@ -359,6 +411,7 @@ bool DxfGroupReader::nextBinary(DxfGroup& group) {
         group.text = std::string_view(base + mPos, n);
         mPos += n;
         group.typed = false;
+        group.source = nullptr;
         break;
     }
     }

@@ -9,6 +9,8 @@
 
 namespace plaquet::dxf {
 
+class DxfGroupReader;
+
 /// One group: a code and its value. For ASCII files only `text` is set and
 /// numbers are parsed on request; binary files deliver typed values.
 struct DxfGroup {
@@ -17,14 +19,23 @@ struct DxfGroup {
     double real = 0.0;     // binary: the value of a floating-point group
     int64_t integer = 0;   // binary: the value of an integer group
     bool typed = false;    // true when real/integer hold the binary value
+    /// The reader of a written (ASCII) value, told when the value is not a number.
+    DxfGroupReader* source = nullptr;
 
-    /// The value as a number; `fallback` when it is not one.
+    /// The value as a number. A written value that is not a finite number
+    /// (empty, "12,5", "12.5abc", "1e400") fails the reader, naming the line,
+    /// and gives `fallback`.
     double toDouble(double fallback = 0.0) const;
-    /// The value as an integer (a decimal written value is truncated).
+    /// The value as an integer (a decimal written value is truncated); fails
+    /// the reader as toDouble does.
     int64_t toInt(int64_t fallback = 0) const;
     /// True when the value is a string equal to `s`.
     bool is(std::string_view s) const { return text == s; }
 };
+
+/// Raw bytes of a file shown in a message: printable ASCII as it is, every
+/// other byte as \xNN, at most `maxBytes` of them.
+std::string escapeBytes(std::string_view bytes, size_t maxBytes);
 
 class DxfGroupReader {
 public:
@@ -39,12 +50,21 @@ public:
     /// the reader steps back to where that group began (cheaper than keeping
     /// a copy of every group read).
     void pushBack() {
+        if (!mError.empty())
+            return; // a failed reader stays at the end
         mPos = mGroupStart;
         if (!mBinary)
             mLine = mGroupLine - 1;
     }
 
     const std::string& error() const { return mError; }
+    /// Fails the read with `message`, naming where the last group began.
+    void failHere(std::string message) { fail(std::move(message)); }
+    /// Fails the read: the value of `group` (just read) is not a number.
+    void failNumber(const DxfGroup& group);
+    /// The value of the last group with code 0 read (ASCII files), to tell a
+    /// file that stops in the middle of a section.
+    std::string_view lastMarker() const { return mLastMarker; }
     /// "line N" for ASCII files, "byte N" for binary ones: where the last group began.
     std::string position() const;
     /// Line (ASCII) or byte offset (binary) where the last group began.
@@ -67,6 +87,7 @@ private:
     size_t mGroupLine = 0;
     bool mBinary = false;
     bool mTwoByteCodes = false;
+    std::string_view mLastMarker;
     std::string mError;
 };
 

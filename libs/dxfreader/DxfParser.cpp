@@ -17,6 +17,8 @@
 //   INSERT      x y sx sy rotDeg columns rows columnSpacing rowSpacing cz
 #include "DxfParser.h"
 
+#include "libs/curvemath/DrawingLimits.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -136,6 +138,15 @@ uint32_t DxfParser::addString(std::string s) {
     return static_cast<uint32_t>(mDoc->strings.size() - 1);
 }
 
+bool DxfParser::countPoints(size_t n) {
+    mPoints += n;
+    if (mPoints <= mPointLimit)
+        return true;
+    mReader->failHere("the drawing holds more than " + std::to_string(mPointLimit) +
+                      " points, more than a drawing may have");
+    return false;
+}
+
 void DxfParser::noteSkipped(std::string_view type) {
     ++mDoc->skipped[std::string(type)];
 }
@@ -150,6 +161,7 @@ bool DxfParser::parse(std::string_view data, DxfDocument& doc) {
     doc.modelEntities.reserve(data.size() / 160);
     DxfGroup g;
     bool sawAnything = false;
+    std::string lastSection;
     while (reader.next(g)) {
         sawAnything = true;
         if (g.code != 0)
@@ -162,6 +174,7 @@ bool DxfParser::parse(std::string_view data, DxfDocument& doc) {
                 continue;
             }
             std::string name = upperKey(g.text);
+            lastSection = name;
             if (name == "HEADER")
                 parseHeader();
             else if (name == "TABLES")
@@ -189,6 +202,13 @@ bool DxfParser::parse(std::string_view data, DxfDocument& doc) {
     }
     if (!sawAnything) {
         mError = "the file is empty";
+        return false;
+    }
+    // A file that opened a section must close it: one that stops inside a
+    // section lost its end, and what it held there cannot be trusted whole.
+    if (!lastSection.empty() && reader.lastMarker() != "ENDSEC" && reader.lastMarker() != "EOF") {
+        mError = "the file is truncated: it ends inside the " + escapeBytes(lastSection, 40) +
+                 " section (no ENDSEC, no EOF)";
         return false;
     }
     return true;
@@ -388,6 +408,8 @@ bool DxfParser::readGroups(Scratch& s) {
         } else if (code == 3) {
             s.text3.push_back(g.text);
         } else if (isLw && code == 10) {
+            if (!countPoints(1))
+                return false;
             s.verts.push_back(g.toDouble());
             s.verts.push_back(0);
             s.verts.push_back(0);
@@ -402,11 +424,15 @@ bool DxfParser::readGroups(Scratch& s) {
         } else if (isSpline && code == 41) {
             s.weights.push_back(g.toDouble(1));
         } else if (isSpline && code == 10) {
+            if (!countPoints(1))
+                return false;
             s.control.push_back({g.toDouble(), 0});
         } else if (isSpline && code == 20) {
             if (!s.control.empty())
                 s.control.back().y = g.toDouble();
         } else if (isSpline && code == 11) {
+            if (!countPoints(1))
+                return false;
             s.fit.push_back({g.toDouble(), 0});
         } else if (isSpline && code == 21) {
             if (!s.fit.empty())
@@ -462,6 +488,8 @@ void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>&
             if (g.code != 0)
                 continue;
             if (g.is("VERTEX")) {
+                if (!countPoints(1))
+                    break;
                 v.reset(EntityType::Line);
                 readGroups(v);
                 int64_t vf = v.i(70, 0);

@@ -6,6 +6,7 @@
 #include "libs/dxfreader/DxfDocument.h"
 #include "libs/dxfreader/DxfGroupReader.h"
 #include "libs/dxfreader/DxfTextDecoder.h"
+#include "libs/curvemath/DrawingLimits.h"
 
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ public:
     bool parse(std::string_view data, DxfDocument& doc);
     const std::string& error() const { return mError; }
     const DxfTextDecoder& decoder() const { return mDecoder; }
+    /// Most points the entities may hold; beyond it the read fails.
+    void setPointLimit(size_t points) { mPointLimit = points; }
 
 private:
     struct Scratch;
@@ -44,6 +47,10 @@ private:
     DxfTextDecoder mDecoder;
     std::string mError;
     int mVersionNumber = 0; // 1009 for AC1009 ...
+    size_t mPoints = 0;     // points of the entities read, against the limit
+    size_t mPointLimit = curvemath::kMaxDrawingPoints;
+    /// Counts `n` more points; false (the read failed) beyond the limit.
+    bool countPoints(size_t n);
 };
 
 } // namespace plaquet::dxf

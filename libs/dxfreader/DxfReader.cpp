@@ -1,6 +1,8 @@
 // Reads the whole file into memory and runs the parser and the piece builder.
 #include "DxfReader.h"
 
+#include "libs/curvemath/CurveMath.h"
+#include "libs/curvemath/DrawingLimits.h"
 #include "libs/dxfreader/DxfParser.h"
 #include "libs/dxfreader/TextOutliner.h"
 #include "platform/FileBytes.h"
@@ -79,7 +81,10 @@ int DxfReader::parseFile(const std::filesystem::path& path) {
     mError = readFileBytes(path, data);
     if (!mError.empty())
         return -1;
-    return parseData(data);
+    int count = parseData(data);
+    if (count <= 0)
+        mError = path.filename().string() + ": " + mError;
+    return count;
 }
 
 int DxfReader::parseData(std::string_view bytes) {
@@ -89,6 +94,7 @@ int DxfReader::parseData(std::string_view bytes) {
     mWarnings.clear();
     DxfDocument doc;
     DxfParser parser(mFallback);
+    parser.setPointLimit(mPointLimit);
     bool ok = parser.parse(bytes, doc);
     mEncoding = parser.decoder().encoding();
     mVersion = doc.version;
@@ -102,6 +108,7 @@ int DxfReader::parseData(std::string_view bytes) {
     options.textOutlines = mTextOutput;
     options.groupByContainment = mGroup;
     options.maxEntityInstances = mExpansionLimit;
+    options.maxPoints = mPointLimit;
     PieceBuilder builder(doc, options, mOutliner.get());
     bool built = builder.build([&](RawPiece&& piece) {
         mTexts.emplace_back();
@@ -117,6 +124,26 @@ int DxfReader::parseData(std::string_view bytes) {
         free();
         mError = builder.error();
         return -1;
+    }
+    for (size_t i = 0; i < mPieces.size(); ++i) {
+        curvemath::Box box;
+        for (const LayerNode& l : mPieces[i].layers)
+            for (const ContourNode& c : l.contours) {
+                box.add({c.minX(), c.minY()});
+                box.add({c.maxX(), c.maxY()});
+            }
+        if (box.empty())
+            continue;
+        const std::string what = mNames[i].empty()
+                                      ? "the drawing outside blocks"
+                                      : "piece \"" + mNames[i] + "\"";
+        std::string problem =
+            curvemath::pieceExtentProblem(what, box.minX, box.minY, box.maxX, box.maxY);
+        if (!problem.empty()) {
+            free();
+            mError = problem;
+            return -1;
+        }
     }
     if (mTextOutput && mOutliner && !mOutliner->available())
         mWarnings.push_back("no font found for text outlines");

@@ -35,6 +35,9 @@ public:
     /// Most entities drawn after expanding blocks and arrays; beyond it the
     /// file is refused.
     void setExpansionLimit(size_t entities) { mExpansionLimit = entities; }
+    /// Most points a drawing may hold, as read and once drawn; beyond it the
+    /// file is refused before its records are made.
+    void setPointLimit(size_t points) { mPointLimit = points; }
 
     /// Reads a file. Returns the number of pieces; 0 or less on failure, with
     /// error() saying why (which line, which entity, which encoding).
@@ -75,6 +78,7 @@ private:
     bool mGroup = false;
     std::string mFallback = "CP1252";
     size_t mExpansionLimit = BuildOptions{}.maxEntityInstances;
+    size_t mPointLimit = BuildOptions{}.maxPoints;
     std::unique_ptr<TextOutliner> mOutliner;
     PieceRing mPieces;
     std::vector<std::string> mNames;

@@ -7,6 +7,7 @@
 #include "libs/dxfreader/AciColors.h"
 #include "libs/dxfreader/Curves.h"
 #include "libs/dxfreader/TextOutliner.h"
+#include "libs/curvemath/DrawingLimits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -70,8 +71,10 @@ bool nearlyEqual(Vec2 a, Vec2 b, double tol) {
 
 PieceBuilder::PieceBuilder(const DxfDocument& doc, BuildOptions options, TextOutliner* outliner)
     : mDoc(doc), mOptions(options), mOutliner(outliner) {
-    mHasGeometry.assign(doc.blocks.size(), -1);
-    mWeight.assign(doc.blocks.size(), -1);
+    mBlockState.assign(doc.blocks.size(), kUnvisited);
+    mHasGeometry.assign(doc.blocks.size(), false);
+    mWeight.assign(doc.blocks.size(), 0);
+    mDepth.assign(doc.blocks.size(), 0);
     auto it = doc.layerIndex.find("0");
     if (it != doc.layerIndex.end())
         mLayerZero = it->second;
@@ -216,6 +219,13 @@ void PieceBuilder::addPath(const Context& ctx, OutlinePath& path) {
             skip("entity with coordinates that are not numbers");
             return;
         }
+    mPoints += path.segments.size() + 1;
+    if (mPoints > mOptions.maxPoints) {
+        // Stops drawing before the records of this path are made.
+        mTooManyPoints = true;
+        mOverflow = true;
+        return;
+    }
     if (!path.closed && path.segments.size() > 1 &&
         nearlyEqual(path.segments.front().p0, path.segments.back().p3, 1e-9))
         path.closed = true;
@@ -276,69 +286,81 @@ bool PieceBuilder::insertCells(const EntityRecord& e, const Affine2& m, InsertCe
     return true;
 }
 
-double PieceBuilder::blockWeight(uint32_t block) {
-    double& w = mWeight[block];
-    if (w >= 0)
-        return w;
-    if (w == -2)
-        return 0; // a block inside itself is not expanded
-    w = -2;
-    const BlockRecord& b = mDoc.blocks[block];
-    double total = 0;
-    for (uint32_t i = b.begin; i < b.end; ++i) {
-        const EntityRecord& e = mDoc.blockEntities[i];
-        total += 1;
-        uint32_t inner;
-        if (e.type == EntityType::Insert && findBlock(e, inner)) {
-            const double* d = data(e);
-            double cells = std::clamp(std::isfinite(d[5]) ? d[5] : 1.0, 1.0, 1e9) *
-                           std::clamp(std::isfinite(d[6]) ? d[6] : 1.0, 1.0, 1e9);
-            total += cells * blockWeight(inner);
+// One walk over the blocks a block inserts, with an explicit stack: the
+// depth of nesting is the file's to choose, so it must not be the depth of
+// our call stack. A block met again while it is being walked (it inserts
+// itself) adds nothing, as it is not expanded when drawn either.
+void PieceBuilder::analyseBlock(uint32_t root) {
+    if (mBlockState[root] != kUnvisited)
+        return;
+    struct Frame {
+        uint32_t block;
+        uint32_t next;      // next entity of the block to look at
+        double weight = 0;  // entities it expands to
+        double childCells = 0;
+        bool geometry = false;
+        uint32_t depth = 0; // deepest nesting below it
+    };
+    std::vector<Frame> stack;
+    stack.push_back({root, mDoc.blocks[root].begin});
+    mBlockState[root] = kActive;
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next < mDoc.blocks[f.block].end) {
+            const EntityRecord& e = mDoc.blockEntities[f.next++];
+            f.weight += 1;
+            switch (e.type) {
+            case EntityType::Text:
+            case EntityType::MText:
+            case EntityType::Attrib:
+            case EntityType::AttDef:
+                break;
+            case EntityType::Insert: {
+                uint32_t inner;
+                if (!findBlock(e, inner) || mBlockState[inner] == kActive)
+                    break;
+                const double* d = data(e);
+                double cells = std::clamp(std::isfinite(d[5]) ? d[5] : 1.0, 1.0, 1e9) *
+                               std::clamp(std::isfinite(d[6]) ? d[6] : 1.0, 1.0, 1e9);
+                if (mBlockState[inner] == kDone) {
+                    f.weight += cells * mWeight[inner];
+                    f.geometry = f.geometry || mHasGeometry[inner];
+                    f.depth = std::max(f.depth, mDepth[inner]);
+                    break;
+                }
+                f.childCells = cells;
+                mBlockState[inner] = kActive;
+                stack.push_back({inner, mDoc.blocks[inner].begin});
+                break;
+            }
+            default:
+                f.geometry = true;
+            }
+            continue;
+        }
+        const Frame done = f;
+        mWeight[done.block] = std::min(done.weight, 1e300);
+        mHasGeometry[done.block] = done.geometry;
+        mDepth[done.block] = done.depth + 1;
+        mBlockState[done.block] = kDone;
+        stack.pop_back();
+        if (!stack.empty()) {
+            Frame& parent = stack.back();
+            parent.weight += parent.childCells * mWeight[done.block];
+            parent.geometry = parent.geometry || done.geometry;
+            parent.depth = std::max(parent.depth, done.depth + 1);
         }
     }
-    mWeight[block] = std::min(total, 1e300);
-    return mWeight[block];
-}
-
-bool PieceBuilder::blockHasGeometry(uint32_t block) {
-    int8_t& state = mHasGeometry[block];
-    if (state == 0 || state == 1)
-        return state == 1;
-    if (state == 2)
-        return false; // recursion: decided by the other entities
-    state = 2;
-    const BlockRecord& b = mDoc.blocks[block];
-    bool found = false;
-    for (uint32_t i = b.begin; i < b.end && !found; ++i) {
-        const EntityRecord& e = mDoc.blockEntities[i];
-        switch (e.type) {
-        case EntityType::Text:
-        case EntityType::MText:
-        case EntityType::Attrib:
-        case EntityType::AttDef:
-            break;
-        case EntityType::Insert: {
-            std::string key = mDoc.strings[e.text];
-            for (char& c : key)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            while (!key.empty() && key.back() == ' ')
-                key.pop_back();
-            auto it = mDoc.blockIndex.find(key);
-            if (it != mDoc.blockIndex.end() && blockHasGeometry(it->second))
-                found = true;
-            break;
-        }
-        default:
-            found = true;
-        }
-    }
-    mHasGeometry[block] = found ? 1 : 0;
-    return found;
 }
 
 void PieceBuilder::emitBlock(uint32_t block, const Affine2& m, const Context& ctx) {
-    if (std::find(mStack.begin(), mStack.end(), block) != mStack.end() || mStack.size() >= 32) {
+    if (std::find(mStack.begin(), mStack.end(), block) != mStack.end()) {
         skip("INSERT of a block that contains itself");
+        return;
+    }
+    if (mStack.size() >= kMaxBlockNesting) {
+        // build() refuses such drawings first; this only keeps the stack bounded.
+        skip("INSERT nested too deep");
         return;
     }
     mStack.push_back(block);
@@ -670,7 +692,15 @@ bool PieceBuilder::build(const std::function<void(RawPiece&&)>& sink) {
             const double* d = data(e);
             double cells = std::clamp(std::isfinite(d[5]) ? d[5] : 1.0, 1.0, 1e9) *
                            std::clamp(std::isfinite(d[6]) ? d[6] : 1.0, 1.0, 1e9);
-            expanded += cells * blockWeight(block);
+            analyseBlock(block);
+            expanded += cells * mWeight[block];
+            if (mDepth[block] > kMaxBlockNesting) {
+                mError = "blocks are nested more than " + std::to_string(kMaxBlockNesting) +
+                         " levels deep (the INSERT of block \"" + mDoc.blocks[block].name +
+                         "\" at line " + std::to_string(e.line) + " reaches " +
+                         std::to_string(mDepth[block]) + " levels)";
+                return false;
+            }
         }
     }
     if (expanded > static_cast<double>(mOptions.maxEntityInstances))
@@ -700,7 +730,7 @@ bool PieceBuilder::build(const std::function<void(RawPiece&&)>& sink) {
         ctx.byBlockColor = color;
         ctx.blockLayer = e.layer;
         ctx.depth = 1;
-        if (!blockHasGeometry(block)) {
+        if (!mHasGeometry[block]) {
             // Texts only (a title or a label): they belong with the loose drawing.
             ctx.piece = &loose;
             for (size_t k = 0; k < cells.count() && !mOverflow; ++k)
@@ -725,6 +755,11 @@ bool PieceBuilder::build(const std::function<void(RawPiece&&)>& sink) {
                 skip("INSERT whose block draws nothing here");
         }
         i += e.attribs;
+    }
+    if (mTooManyPoints) {
+        mError = "the drawing holds more than " + std::to_string(mOptions.maxPoints) +
+                 " points once its blocks are drawn, more than a drawing may have";
+        return false;
     }
     if (mOverflow) {
         mError = "the drawing expands to more than " + std::to_string(mOptions.maxEntityInstances) +

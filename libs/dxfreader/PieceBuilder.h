@@ -4,6 +4,7 @@
 #pragma once
 
 #include "libs/dxfreader/DxfDocument.h"
+#include "libs/curvemath/DrawingLimits.h"
 #include "libs/dxfreader/Outline.h"
 #include "model/OutlineRecords.h"
 
@@ -30,11 +31,16 @@ struct RawPiece {
     std::vector<uint32_t> colors;
 };
 
+/// Deepest nesting of blocks drawn; real drawings nest a handful of levels.
+constexpr uint32_t kMaxBlockNesting = 32;
+
 struct BuildOptions {
     bool textOutlines = false;
     bool groupByContainment = false;
     /// Limit on entities drawn after expanding blocks and arrays.
     size_t maxEntityInstances = 10'000'000;
+    /// Limit on the points drawn.
+    size_t maxPoints = curvemath::kMaxDrawingPoints;
 };
 
 class PieceBuilder {
@@ -76,7 +82,9 @@ private:
                     const Context& ctx);
     void emitBlock(uint32_t block, const Affine2& m, const Context& ctx);
     void emitText(const EntityRecord& e, const Affine2& m, uint32_t color, const Context& ctx);
-    bool blockHasGeometry(uint32_t block);
+    /// Weight, geometry and nesting depth of a block and of every block it
+    /// reaches, without recursion.
+    void analyseBlock(uint32_t block);
     bool resolve(const EntityRecord& e, const Context& ctx, uint32_t& color);
     void addPath(const Context& ctx, OutlinePath& path);
     void groupLoose(RawPiece& loose, const std::function<void(RawPiece&&)>& sink);
@@ -91,8 +99,6 @@ private:
     };
     bool insertCells(const EntityRecord& e, const Affine2& m, InsertCells& cells);
     bool findBlock(const EntityRecord& e, uint32_t& block) const;
-    /// How many entities a block expands to, counting nested arrays.
-    double blockWeight(uint32_t block);
     const double* data(const EntityRecord& e) const { return mDoc.pool.data() + e.first; }
     void skip(const std::string& what) { ++mSkipped[what]; }
 
@@ -104,11 +110,16 @@ private:
     std::map<std::string, int> mSkipped;
     std::vector<std::string> mWarnings;
     std::string mError;
-    std::vector<double> mWeight;      // per block: -1 unknown, -2 being computed
-    std::vector<int8_t> mHasGeometry; // per block: -1 unknown, 0 no, 1 yes, 2 being checked
+    enum : uint8_t { kUnvisited, kActive, kDone };
+    std::vector<uint8_t> mBlockState;  // per block, for analyseBlock
+    std::vector<double> mWeight;       // per block: entities it expands to, nested arrays counted
+    std::vector<bool> mHasGeometry;    // per block: draws something besides text
+    std::vector<uint32_t> mDepth;      // per block: levels of blocks, itself included
     std::vector<uint32_t> mStack;     // blocks being expanded, against recursion
     size_t mInstances = 0;
     bool mOverflow = false;
+    size_t mPoints = 0; // points drawn so far, against the drawing limit
+    bool mTooManyPoints = false;
     uint32_t mLayerZero = UINT32_MAX;
     OutlinePath mPath; // reused for every entity, so drawing allocates only records
 };

@@ -38,6 +38,12 @@ struct HpglDrawing {
     /// Set when the drawing was cut short (too many points); the strokes read
     /// so far are kept.
     std::string truncatedReason;
+    /// Set when the file holds something no plot can mean (a number beyond
+    /// the HPGL range); reading stopped there.
+    std::string error;
+    /// Bytes that belong to no known instruction (unknown mnemonics and their
+    /// parameters, stray bytes between instructions), against the file's size.
+    size_t unknownBytes = 0;
 };
 
 }  // namespace plaquet::vec

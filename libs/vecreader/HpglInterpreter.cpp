@@ -66,6 +66,7 @@ void HpglInterpreter::reset() {
     pos_ = {};
     penDown_ = false;
     absolute_ = true;
+    rotation_ = 0;
     labelTerminator_ = '\x03';
     terminatorPrinted_ = false;
     p1_ = {};
@@ -82,6 +83,7 @@ HpglDrawing HpglInterpreter::run(std::string_view data) {
     page_ = {33600, 47520};
     reset();
     p_ = data.data();
+    begin_ = p_;
     end_ = data.data() + data.size();
     while (p_ < end_) {
         char c = *p_;
@@ -95,12 +97,18 @@ HpglDrawing HpglInterpreter::run(std::string_view data) {
             continue;
         }
         if (!isLetter(c) || p_ + 1 >= end_ || !isLetter(p_[1])) {
+            // Separators, terminators and line ends belong between
+            // instructions; any other byte here belongs to none.
+            if (!isSeparator(c) && c != ';' && c != '\0' && c != '\x03' && c != '\x1a')
+                ++out_.unknownBytes;
             ++p_;
             continue;
         }
         char a = upper(c), b = upper(p_[1]);
+        const char* start = p_;
         p_ += 2;
-        command(a, b);
+        if (!command(a, b))
+            out_.unknownBytes += static_cast<size_t>(p_ - start);
     }
     finishStroke();
     emitPolygon();
@@ -108,6 +116,12 @@ HpglDrawing HpglInterpreter::run(std::string_view data) {
 }
 
 void HpglInterpreter::skip(const char* mnemonic) { ++out_.skipped[mnemonic]; }
+
+void HpglInterpreter::fail(std::string message) {
+    if (out_.error.empty())
+        out_.error = std::move(message);
+    p_ = end_;
+}
 
 // Device-control escapes of serial plotters (ESC . x params :), PCL mode
 // switches (ESC % n A|B|X) and the printer reset (ESC E) carry no drawing.
@@ -152,23 +166,44 @@ bool HpglInterpreter::nextNumber(double& v) {
         int64_t n = 0;
         while (d < end_ && *d >= '0' && *d <= '9' && d - q < 15)
             n = n * 10 + (*d++ - '0');
-        if (d > q && (d >= end_ || (*d != '.' && !(*d >= '0' && *d <= '9')))) {
+        if (d > q && (d >= end_ || (*d != '.' && *d != 'e' && *d != 'E' &&
+                                    !(*d >= '0' && *d <= '9')))) {
             p_ = d;
-            double value = std::min(static_cast<double>(n), kParamLimit);
-            v = negative ? -value : value;
+            if (static_cast<double>(n) > kParamLimit)
+                return outOfRange(q - (negative ? 1 : 0), d);
+            v = negative ? -static_cast<double>(n) : static_cast<double>(n);
             return true;
         }
     }
     double value = 0;
-    auto [ptr, ec] = std::from_chars(q, end_, value, std::chars_format::fixed);
+    // HPGL writes no exponents, but a number written with one is still read
+    // as the number it is, so that a value out of range is told as such.
+    const char* e = q;
+    while (e < end_ && ((*e >= '0' && *e <= '9') || *e == '.'))
+        ++e;
+    bool exponent = e + 1 < end_ && (*e == 'e' || *e == 'E') &&
+                    ((e[1] >= '0' && e[1] <= '9') ||
+                     ((e[1] == '+' || e[1] == '-') && e + 2 < end_ && e[2] >= '0' && e[2] <= '9'));
+    auto [ptr, ec] = std::from_chars(q, end_, value,
+                                     exponent ? std::chars_format::general : std::chars_format::fixed);
     if (ptr == q)
         return false;
-    if (ec == std::errc::result_out_of_range)
-        value = kParamLimit;
     p_ = ptr;
-    value = std::clamp(value, -kParamLimit, kParamLimit);
+    if (ec == std::errc::result_out_of_range || !(std::fabs(value) <= kParamLimit))
+        return outOfRange(q - (negative ? 1 : 0), ptr);
     v = negative ? -value : value;
     return true;
+}
+
+bool HpglInterpreter::outOfRange(const char* from, const char* to) {
+    std::string shown;
+    for (const char* c = from; c < to && shown.size() < 40; ++c)
+        shown += *c;
+    if (to - from > 40)
+        shown += "...";
+    fail("the number " + shown + " at byte " + std::to_string(from - begin_) +
+         " is beyond the range of HPGL parameters (+-2^30 plotter units)");
+    return false;
 }
 
 // Quoted strings (CO, BP) and unquoted comments are stepped over whole, so a
@@ -304,7 +339,21 @@ void HpglInterpreter::addPoint(std::vector<HpglPoint>& out, Point plotter, bool 
         return;
     }
     ++pointCount_;
-    out.push_back({plotter.x * 25.4 / unitsPerInch_, plotter.y * 25.4 / unitsPerInch_, control});
+    out.push_back(toMm(plotter, control));
+}
+
+HpglPoint HpglInterpreter::toMm(Point plotter, bool control) const {
+    const double k = 25.4 / unitsPerInch_;
+    switch (rotation_) {
+    case 90:
+        return {-plotter.y * k, plotter.x * k, control};
+    case 180:
+        return {-plotter.x * k, -plotter.y * k, control};
+    case 270:
+        return {plotter.y * k, -plotter.x * k, control};
+    default:
+        return {plotter.x * k, plotter.y * k, control};
+    }
 }
 
 void HpglInterpreter::moveTo(Point to) {
@@ -328,7 +377,7 @@ void HpglInterpreter::lineTo(Point to) {
     if (!continueStroke(to))
         return;
     auto& pts = current_.points;
-    HpglPoint mm{to.x * 25.4 / unitsPerInch_, to.y * 25.4 / unitsPerInch_, false};
+    HpglPoint mm = toMm(to, false);
     bool same = !pts.empty() && pts.back().xMm == mm.xMm && pts.back().yMm == mm.yMm;
     if (pts.size() == 2 && pts[0].xMm == pts[1].xMm && pts[0].yMm == pts[1].yMm && !same)
         pts.pop_back();  // a dot that turned into a line
@@ -595,7 +644,7 @@ void HpglInterpreter::polylineEncoded() {
     }
 }
 
-void HpglInterpreter::command(char a, char b) {
+bool HpglInterpreter::command(char a, char b) {
     const int c = code(a, b);
     double v[8];
     auto params = [&](int max) {
@@ -773,6 +822,22 @@ void HpglInterpreter::command(char a, char b) {
     case code('D', 'T'):
         readLabelTerminator();
         break;
+    case code('R', 'O'): {
+        // The plot turned counter-clockwise about the origin; the import
+        // moves each piece to its own origin afterwards, so turning the
+        // points is all it takes.
+        int n = params(1);
+        int degrees = n ? static_cast<int>(v[0]) : 0;
+        if (n && v[0] != degrees)
+            degrees = -1;
+        if (degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270) {
+            finishStroke();
+            rotation_ = degrees;
+        } else {
+            skip("RO");
+        }
+        break;
+    }
     case code('I', 'W'):
         // Clipping to the input window is not applied: the outline is kept whole.
         if (params(4) == 4)
@@ -815,8 +880,9 @@ void HpglInterpreter::command(char a, char b) {
         // Parameters of commands we do not draw are stepped over like any
         // other numbers so their digits cannot start a command.
         params(0);
-        break;
+        return false;
     }
+    return true;
 }
 
 }  // namespace plaquet::vec

@@ -2,6 +2,7 @@
 // plot commands into pen strokes in millimetres.
 #pragma once
 
+#include "libs/curvemath/DrawingLimits.h"
 #include "libs/vecreader/HpglDrawing.h"
 
 #include <cstddef>
@@ -22,7 +23,7 @@ public:
 
     /// Upper bound on the points of one drawing, so that a small hostile file
     /// (thousands of tiny circles) cannot demand unbounded memory.
-    static constexpr size_t kMaxPoints = 16u << 20;
+    static constexpr size_t kMaxPoints = curvemath::kMaxDrawingPoints;
 
 private:
     struct Point {
@@ -31,8 +32,11 @@ private:
     };
 
     void reset();
-    void command(char a, char b);
+    /// Interprets one instruction; false when the mnemonic is unknown.
+    bool command(char a, char b);
     bool nextNumber(double& v);
+    /// Fails the read: the number written from `from` to `to` is too large.
+    bool outOfRange(const char* from, const char* to);
     bool nextPeNumber(double& v, bool sevenBit);
     void skipEscape();
     void skipQuotedOrToTerminator();
@@ -59,12 +63,16 @@ private:
     void appendUserArc(std::vector<HpglPoint>& out, Point centerUser, double radius,
                        double startRad, double sweepRad);
     void addPoint(std::vector<HpglPoint>& out, Point plotter, bool control);
+    /// Plotter units to drawing millimetres, turned as RO says.
+    HpglPoint toMm(Point plotter, bool control) const;
+    void fail(std::string message);
     void finishStroke();
     void emitStroke(HpglStroke&& stroke);
     void emitPolygon();
     void skip(const char* mnemonic);
 
     double unitsPerInch_;
+    const char* begin_ = nullptr;
     const char* p_ = nullptr;
     const char* end_ = nullptr;
     HpglDrawing out_;
@@ -72,6 +80,7 @@ private:
 
     Point pos_;
     bool penDown_ = false;
+    int rotation_ = 0;  // RO: 0, 90, 180 or 270 degrees counter-clockwise
     bool absolute_ = true;
     int pen_ = 1;
     char labelTerminator_ = '\x03';

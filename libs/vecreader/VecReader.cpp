@@ -3,6 +3,8 @@
 
 #include "libs/vecreader/HpglInterpreter.h"
 #include "libs/vecreader/PenTable.h"
+#include "libs/curvemath/CurveMath.h"
+#include "libs/curvemath/DrawingLimits.h"
 #include "platform/FileBytes.h"
 
 #include <algorithm>
@@ -17,14 +19,7 @@ ContourNode toContour(const HpglStroke& s) {
     ContourNode c;
     c.setClosed(s.closed ? 1 : 0);
     const auto& p = s.points;
-    double minX = std::numeric_limits<double>::infinity(), minY = minX;
-    double maxX = -minX, maxY = -minX;
-    for (const auto& q : p) {
-        minX = std::min(minX, q.xMm);
-        minY = std::min(minY, q.yMm);
-        maxX = std::max(maxX, q.xMm);
-        maxY = std::max(maxY, q.yMm);
-    }
+    curvemath::Box box;
     bool curves = false;
     c.segments.reserve(p.size());
     for (size_t i = 0; i + 1 < p.size();) {
@@ -35,15 +30,20 @@ ContourNode toContour(const HpglStroke& s) {
                                                    p[i + 1].xMm, p[i + 1].yMm));
             c.segments.push_back(SegmentNode::make(SegmentNode::kCurveEnd, p[i + 2].xMm,
                                                    p[i + 2].yMm, p[i + 3].xMm, p[i + 3].yMm));
+            curvemath::addCubicToBox({p[i].xMm, p[i].yMm}, {p[i + 1].xMm, p[i + 1].yMm},
+                                     {p[i + 2].xMm, p[i + 2].yMm}, {p[i + 3].xMm, p[i + 3].yMm},
+                                     box);
             curves = true;
             i += 3;
         } else {
             c.segments.push_back(SegmentNode::line(p[i].xMm, p[i].yMm, p[i + 1].xMm, p[i + 1].yMm));
+            box.add({p[i].xMm, p[i].yMm});
+            box.add({p[i + 1].xMm, p[i + 1].yMm});
             i += 1;
         }
     }
     c.setKind(curves ? ContourNode::kKindCurves : ContourNode::kKindLines);
-    c.setBox(minX, minY, maxX, maxY);
+    c.setBox(box.minX, box.minY, box.maxX, box.maxY);
     return c;
 }
 
@@ -104,8 +104,36 @@ VecReadResult readVectorData(std::string_view bytes, double unitsPerInch) {
         r.error = bytes.empty() ? "the file is empty" : "no HPGL commands found: this is not a PLT plot file";
         return r;
     }
+    // A plot file is instructions from end to end (labels, comments and the
+    // escapes around them included). Other data that happens to hold a few
+    // letter pairs of known commands reads as noise, not as a drawing.
+    if (drawing.unknownBytes * 2 > bytes.size()) {
+        r.error = "not a PLT plot file: only " +
+                  std::to_string((bytes.size() - drawing.unknownBytes) * 100 / bytes.size()) +
+                  "% of its bytes form HPGL instructions";
+        return r;
+    }
+    if (!drawing.error.empty()) {
+        r.error = drawing.error;
+        return r;
+    }
     const size_t commands = drawing.commandCount;
     r.pieces = hpglToPieceRing(std::move(drawing));
+    if (!r.pieces.empty()) {
+        curvemath::Box box;
+        for (const LayerNode& l : r.pieces.front().layers)
+            for (const ContourNode& c : l.contours) {
+                box.add({c.minX(), c.minY()});
+                box.add({c.maxX(), c.maxY()});
+            }
+        std::string problem =
+            curvemath::pieceExtentProblem("the plot", box.minX, box.minY, box.maxX, box.maxY);
+        if (!problem.empty()) {
+            r.pieces.clear();
+            r.error = problem;
+            return r;
+        }
+    }
     if (r.pieces.empty()) {
         r.error = "the plot draws nothing (" + std::to_string(commands) +
                   " commands read, no pen-down line";

@@ -14,7 +14,7 @@ DrawingReadResult readDxf(const std::string& path, const DrawingReadOptions& opt
     reader.setParameter(dxf::DxfReader::kParamGroup, 0, options.group ? 1 : 0);
     int count = reader.parseFile(std::filesystem::path(path));
     if (count <= 0)
-        throw ToolError(path + ": " + reader.error());
+        throw ToolError(reader.error());
     DrawingReadResult result;
     result.pieces = reader.takePieces();
     result.names = reader.pieceNames();

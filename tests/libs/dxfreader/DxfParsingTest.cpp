@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -66,7 +67,8 @@ TEST(DxfGroupReaderTest, PushedBackGroupsKeepTheirLines) {
 }
 
 // Numbers take a short way when they are plain decimals; whatever way they
-// take, the value is the one from_chars gives, to the last bit.
+// take, the value is the one from_chars gives, to the last bit, and a value
+// that is not wholly a finite number gives the fallback.
 TEST(DxfGroupReaderTest, NumbersReadExactlyLikeFromChars) {
     auto expected = [](std::string_view s) {
         while (!s.empty() && (s.front() == ' ' || s.front() == '+'))
@@ -74,7 +76,10 @@ TEST(DxfGroupReaderTest, NumbersReadExactlyLikeFromChars) {
         while (!s.empty() && s.back() == ' ')
             s.remove_suffix(1);
         double v = -7;
-        std::from_chars(s.data(), s.data() + s.size(), v);
+        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        // Only a whole, finite number is one; anything else gives the fallback.
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
+            return -7.0;
         return v;
     };
     auto read = [](const std::string& value) {

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace plaquet::dxf::test {
 namespace {
@@ -297,6 +299,25 @@ TEST(DxfReaderTest, FailuresSayWhy) {
          std::string(DxfGroupReader::kBinarySentinel) + std::string("\0\0SECT", 6), false, "byte"},
         {"block inserts itself", selfInsert, true, ""},
         {"arrays beyond the limit", bomb, false, "expands"},
+        // Values that are not numbers fail the read at their line, shown escaped.
+        {"comma decimal", entitiesFile("0\nLINE\n8\n0\n10\n12,5\n20\n0\n11\n1\n21\n1\n"), false,
+         "line 10: the value of group 10 is not a number: \"12,5\""},
+        {"trailing letters", entitiesFile("0\nLINE\n8\n0\n10\n0\n20\n12.5abc\n11\n1\n21\n1\n"),
+         false, "line 12: the value of group 20 is not a number: \"12.5abc\""},
+        {"empty number", entitiesFile("0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n\n"), false,
+         "group 40 is not a number: \"\""},
+        {"out of range", entitiesFile("0\nLINE\n8\n0\n10\n1e400\n20\n0\n11\n1\n21\n1\n"), false,
+         "not a number: \"1e400\""},
+        {"integer with letters", entitiesFile("0\nLINE\n8\n0\n62\n1x\n10\n0\n20\n0\n11\n1\n21\n1\n"),
+         false, "group 62 is not a number: \"1x\""},
+        {"raw bytes escaped", entitiesFile("0\nLINE\n8\n0\n10\n\x01\xE9\"\n20\n0\n"), false,
+         "not a number: \"\\x01\\xE9\\x22\""},
+        {"NUL bytes", entitiesFile(line(0, 0, 1, 0) + std::string(8, '\0') + line(0, 0, 0, 1)), false,
+         "NUL byte"},
+        {"truncated in a section", "0\nSECTION\n2\nENTITIES\n" + line(0, 0, 1, 0), false,
+         "truncated: it ends inside the ENTITIES section"},
+        {"absurd coordinates", entitiesFile(line(0, 0, 2e8, 0)), false,
+         "larger than any cutting table"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,6 +331,78 @@ TEST(DxfReaderTest, FailuresSayWhy) {
     DxfReader missing;
     EXPECT_LT(missing.parseFile(std::filesystem::path("/nonexistent/a.dxf")), 0);
     EXPECT_NE(missing.error().find("cannot open"), std::string::npos);
+
+    // A file that reads wrong is named in the message.
+    const auto path = std::filesystem::temp_directory_path() / "plaquet-dxf-broken-name.dxf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "0\nSECTION\n2\nENTITIES\n" + line(0, 0, 1, 0);
+    }
+    DxfReader named;
+    EXPECT_LT(named.parseFile(path), 0);
+    EXPECT_EQ(named.error().rfind("plaquet-dxf-broken-name.dxf: ", 0), 0u) << named.error();
+    std::filesystem::remove(path);
+}
+
+// A chain of blocks, each inserting the next: depth levels in all.
+std::string blockChain(int depth) {
+    std::string blocks;
+    for (int i = 0; i < depth; ++i)
+        blocks += block("B" + std::to_string(i),
+                        i + 1 < depth ? insert("B" + std::to_string(i + 1), 0, 0) : line(0, 0, 1, 0));
+    return blocksSection(blocks) + entitiesFile(insert("B0", 0, 0));
+}
+
+// Nesting is walked without recursion, so the file's depth never becomes the
+// depth of the call stack; beyond the bound the file is refused saying so,
+// not as a block that contains itself.
+TEST(DxfReaderTest, NestingIsBoundedWithAClearError) {
+    struct Case {
+        int depth;
+        bool ok;
+    } cases[] = {{1, true}, {32, true}, {33, false}, {100'000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        DxfReader reader;
+        int n = reader.parseData(blockChain(c.depth));
+        EXPECT_EQ(n > 0, c.ok) << reader.error();
+        if (c.ok) {
+            EXPECT_EQ(n, 1);
+            expectBox(reader.pieces()[0], {0, 0, 1, 0});
+        } else {
+            EXPECT_NE(reader.error().find("nested more than 32 levels deep"), std::string::npos)
+                << reader.error();
+            EXPECT_NE(reader.error().find("block \"B0\""), std::string::npos) << reader.error();
+        }
+    }
+}
+
+// The point limit holds both for what the file holds and for what its blocks
+// draw, and is met before the records are made.
+TEST(DxfReaderTest, PointLimitRefusesLargeDrawings) {
+    std::string poly = "0\nLWPOLYLINE\n8\n0\n90\n200\n70\n0\n";
+    for (int i = 0; i < 200; ++i)
+        poly += "10\n" + std::to_string(i) + "\n20\n0\n";
+    std::string drawn = blocksSection(block("A", line(0, 0, 1, 0))) +
+                        entitiesFile(insert("A", 0, 0, "70\n150\n71\n1\n44\n2\n"));
+    struct Case {
+        const char* name;
+        std::string data;
+        const char* message;
+    } cases[] = {
+        {"one polyline", entitiesFile(poly), "holds more than 100 points"},
+        {"inserted in an array", drawn, "more than 100 points once its blocks are drawn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfReader reader;
+        reader.setPointLimit(100);
+        EXPECT_LT(reader.parseData(c.data), 0);
+        EXPECT_NE(reader.error().find(c.message), std::string::npos) << reader.error();
+        EXPECT_TRUE(reader.pieces().empty());
+        DxfReader unlimited;
+        EXPECT_GT(unlimited.parseData(c.data), 0) << unlimited.error();
+    }
 }
 
 } // namespace

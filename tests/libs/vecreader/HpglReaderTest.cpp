@@ -159,7 +159,18 @@ TEST(HpglReader, FailuresSayWhy) {
     for (const Bad& b : {Bad{"", "empty"},
                          Bad{std::string("\x00\x01\x7f\xff\x10\x89", 6), "not a PLT"},
                          Bad{"IN;SP1;PU100,100;PU;SP0;", "draws nothing"},
-                         Bad{"IN;SP1;PU0,0;LBlabel only\x03;RO90;", "RO x1"}}) {
+                         Bad{"IN;SP1;PU0,0;LBlabel only\x03;RO45;", "RO x1"},
+                         // Numbers HPGL cannot hold are told as such, at their byte.
+                         Bad{"IN;SP1;PU0,0;PD1e30,1e30;", "the number 1e30 at byte 15 is beyond the range"},
+                         Bad{"IN;SP1;PU0,0;CI1e30;", "the number 1e30 at byte 15 is beyond"},
+                         Bad{"IN;PU0,0;PD" + std::string(40, '9') + ",0;", "is beyond the range"},
+                         // In range, but no cutting table is that large.
+                         Bad{"IN;PU0,0;PD;PR" + [] {
+                             std::string moves;
+                             for (int i = 0; i < 100; ++i)
+                                 moves += "1000000000,0,";
+                             return moves + "0,0;";
+                         }(), "larger than any cutting table"}}) {
         VecReadResult r = readVectorData(b.plot, 1016);
         EXPECT_FALSE(r.ok());
         EXPECT_TRUE(r.pieces.empty());
@@ -168,6 +179,60 @@ TEST(HpglReader, FailuresSayWhy) {
     VecReadResult missing = readVectorFile("/nonexistent/x.plt", 0, 1016);
     EXPECT_NE(missing.error.find("cannot open /nonexistent/x.plt"), std::string::npos)
         << missing.error;
+}
+
+// Bytes that are not a plot are refused, however many letter pairs of known
+// commands they happen to hold; a real plot with its labels, comments and
+// escapes reads.
+TEST(HpglReader, OnlyHpglIsAcceptedAsAPlot) {
+    std::string noise(1 << 20, '\0');
+    unsigned seed = 17;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 23);
+    }
+    VecReadResult r = readVectorData(noise, 1016);
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.error.find("not a PLT plot file"), std::string::npos) << r.error;
+
+    EXPECT_NE(r.error.find("HPGL instructions"), std::string::npos) << r.error;
+
+    r = readVectorData("\x1b%-1BBPIN;CO\"a comment with words\";SP1;PU0,0;PD100,0,100,100;"
+                       "LBsome label text\x03;PG;\x1b%-12345X",
+                       1016);
+    EXPECT_TRUE(r.ok()) << r.error;
+}
+
+// RO turns the plot counter-clockwise; IN turns it back.
+TEST(HpglReader, RotationTurnsThePlot) {
+    struct Case {
+        const char* plot;
+        Box box;
+    } cases[] = {
+        {"IN;PU0,0;PD2032,0,2032,1016;", {0, 0, 50.8, 25.4}},
+        {"IN;RO90;PU0,0;PD2032,0,2032,1016;", {-25.4, 0, 0, 50.8}},
+        {"IN;RO180;PU0,0;PD2032,0,2032,1016;", {-50.8, -25.4, 0, 0}},
+        {"IN;RO270;PU0,0;PD2032,0,2032,1016;", {0, -50.8, 25.4, 0}},
+        {"RO90;IN;PU0,0;PD2032,0,2032,1016;", {0, 0, 50.8, 25.4}},
+    };
+    for (const auto& c : cases) {
+        VecReadResult r = readVectorData(c.plot, 1016);
+        ASSERT_TRUE(r.ok()) << c.plot << ": " << r.error;
+        Box b = boxOf(r.pieces);
+        EXPECT_NEAR(b.minX, c.box.minX, 1e-9) << c.plot;
+        EXPECT_NEAR(b.minY, c.box.minY, 1e-9) << c.plot;
+        EXPECT_NEAR(b.maxX, c.box.maxX, 1e-9) << c.plot;
+        EXPECT_NEAR(b.maxY, c.box.maxY, 1e-9) << c.plot;
+    }
+}
+
+// Contour boxes hold the curve, not its control points.
+TEST(HpglReader, CurveBoxesAreTight) {
+    VecReadResult r = readVectorData("IN;PU0,0;PD;BZ0,1016,1016,1016,1016,0;", 1016);
+    ASSERT_TRUE(r.ok()) << r.error;
+    const ContourNode& c = r.pieces[0].layers[0].contours[0];
+    EXPECT_NEAR(c.maxY(), 0.75 * 25.4, 1e-9);
+    EXPECT_NEAR(c.maxX(), 25.4, 1e-9);
 }
 
 TEST(HpglReader, HostileNumbersStayFinite) {
