@@ -266,14 +266,14 @@ int SizeMarkEditor::transferMarks(const SizeLibrary& library, const std::vector<
             ContourNode outline = pieceproc::prepareForSizeMarks(
                 copy.layers[outlineRef->layer].contours[outlineRef->contour]);
             // Walk the target the same way round as the reference, so that a
-            // fraction lands on the same side of the piece.
-            ContourNode walk = outline;
-            if ((signedArea(walk) > 0) != refPositive)
-                reverse(walk);
+            // fraction lands on the same side of the piece and the teeth run
+            // the same way.
+            if ((signedArea(outline) > 0) != refPositive)
+                reverse(outline);
             std::vector<std::pair<double, double>> targets;
             for (double f : fractions)
                 if (f >= 0)
-                    targets.push_back(pointAtFraction(walk, f));
+                    targets.push_back(pointAtFraction(outline, f));
             std::string pattern =
                 library.patternForSize(narrowToUtf8(mDrawing.counts[i].sizeText()));
             toothcode::ToothParams params = toothParams(entry, pattern);
