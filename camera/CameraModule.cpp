@@ -1,0 +1,113 @@
+// Module-wide state of the camera library, and what happens when the library
+// loads and unloads.
+#include "camera/CameraModule.h"
+
+#include "camera/CameraSdk.h"
+#include "camera/Oculon.h"
+#include "libs/langini/LangTexts.h"
+#include "platform/IniDocument.h"
+#include "platform/ProgramFolder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <string_view>
+#include <unistd.h>
+
+namespace oculon {
+
+namespace {
+constexpr std::string_view kSection = "CameraPara";
+
+void showMessage(const std::string& text) {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QMessageBox::information(QApplication::activeWindow(), QString(),
+                                 QString::fromStdString(text));
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// Library load: the program folder becomes the current folder (the calling
+// library names its photographs relative to it) and the settings are read;
+// unload writes them back and releases the camera layer.
+struct ModuleLifetime {
+    ModuleLifetime() {
+        const std::string folder = plaquet::programFolder();
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            std::perror("camera library: cannot change to the program folder");
+        cameraSettings() = readCameraSettings(cameraSettingsPath());
+    }
+    ~ModuleLifetime() {
+        if (!writeCameraSettings(cameraSettingsPath(), cameraSettings()))
+            std::fprintf(stderr, "camera library: %s could not be written\n",
+                         cameraSettingsPath().c_str());
+        releaseCameraSdk();
+    }
+};
+}  // namespace
+
+CameraSettings& cameraSettings() {
+    static CameraSettings settings;
+    return settings;
+}
+
+std::string cameraSettingsPath() { return plaquet::programFolder() + "CameraManagerPara.ini"; }
+
+CameraSettings readCameraSettings(const std::string& path) {
+    const plaquet::IniDocument doc = plaquet::IniDocument::load(path);
+    auto read = [&](std::string_view key, int def) {
+        auto v = doc.value(kSection, key);
+        if (!v) return def;
+        try {
+            size_t used = 0;
+            long n = std::stol(*v, &used, 10);
+            return used ? static_cast<int>(std::clamp<long>(n, INT32_MIN, INT32_MAX)) : def;
+        } catch (...) {
+            return def;
+        }
+    };
+    CameraSettings s;
+    s.curCameraType = read("curCameraType", s.curCameraType);
+    s.exposureHIK = read("exposureHIK", s.exposureHIK);
+    s.gainHIK = read("gainHIK", s.gainHIK);
+    s.rotateModeHIK = read("rotateModeHIK", s.rotateModeHIK);
+    s.mirrorModeHIK = read("mirrorModeHIK", s.mirrorModeHIK);
+    return s;
+}
+
+bool writeCameraSettings(const std::string& path, const CameraSettings& s) {
+    plaquet::IniDocument doc = plaquet::IniDocument::load(path);
+    if (!doc.writable()) return false;
+    doc.setValue(kSection, "curCameraType", std::to_string(s.curCameraType));
+    doc.setValue(kSection, "exposureHIK", std::to_string(s.exposureHIK));
+    doc.setValue(kSection, "gainHIK", std::to_string(s.gainHIK));
+    doc.setValue(kSection, "rotateModeHIK", std::to_string(s.rotateModeHIK));
+    doc.setValue(kSection, "mirrorModeHIK", std::to_string(s.mirrorModeHIK));
+    return doc.save(path);
+}
+
+langini::LangTexts& cameraTexts() {
+    static langini::LangTexts texts;
+    return texts;
+}
+
+std::string cameraText(int id) { return cameraTexts().Text(id); }
+
+std::function<void(const std::string&)>& cameraMessage() {
+    static std::function<void(const std::string&)> message = showMessage;
+    return message;
+}
+
+}  // namespace oculon
+
+void OculonSetLanAndSetFile(const char* path, int) {
+    if (!path || std::string_view(path).size() <= 2) return;
+    oculon::cameraTexts().Load(path, "CameraManager");
+    oculon::cameraTexts().SetMissingReturnsId(true);
+}
+
+namespace {
+oculon::ModuleLifetime gLifetime;
+}

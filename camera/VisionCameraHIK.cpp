@@ -1,0 +1,427 @@
+// The industrial camera through the camera layer module, and its photographs.
+#include "camera/VisionCameraHIK.h"
+
+#include "camera/CameraModule.h"
+#include "camera/CameraSdk.h"
+
+#include <QString>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+using oculon::cameraSdk;
+using oculon::cameraSettings;
+
+namespace {
+
+constexpr unsigned kLayerMask = KCS_LAYER_GIGE | KCS_LAYER_USB;
+constexpr int kTextSdkMissing = 10006;
+
+std::atomic<int> gFrameState{0};
+std::atomic<uint64_t> gFramesCopied{0};
+std::atomic<uint64_t> gFramesDropped{0};
+
+// Up to three 500 ms pauses while `pending` holds.
+template <class Pred> void waitAWhile(Pred pending) {
+    for (int i = 0; i < 3 && pending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+std::string toUtf8(const std::wstring& path) { return QString::fromStdWString(path).toStdString(); }
+
+// The photograph as an image with rows top first (a view when flipping is
+// not needed is not possible: rows are stored bottom first).
+cv::Mat topFirst(const oculon::PhotoImage& photo) {
+    const int type = CV_MAKETYPE(CV_8U, photo.channels);
+    cv::Mat stored(photo.height, photo.width, type, const_cast<uint8_t*>(photo.data.data()));
+    cv::Mat out;
+    cv::flip(stored, out, 0);
+    return out;
+}
+
+}  // namespace
+
+VisionCameraHIK::VisionCameraHIK() : mDevices(std::make_unique<KcsDeviceList>()) {
+    mName = "HIK";
+    mDevices->count = 0;
+}
+
+VisionCameraHIK::~VisionCameraHIK() {
+    if (mHandle && cameraSdk()) StopCamera();
+}
+
+int VisionCameraHIK::FrameState() { return gFrameState.load(); }
+uint64_t VisionCameraHIK::FramesCopied() { return gFramesCopied.load(); }
+uint64_t VisionCameraHIK::FramesDropped() { return gFramesDropped.load(); }
+
+void VisionCameraHIK::destroyHandle() {
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    if (!mHandle || !sdk) return;
+    if (sdk->StopGrabbing) sdk->StopGrabbing(mHandle);
+    if (sdk->CloseDevice) sdk->CloseDevice(mHandle);
+    if (sdk->DestroyHandle) sdk->DestroyHandle(mHandle);
+    mHandle = nullptr;
+}
+
+bool VisionCameraHIK::InitCamera() {
+    LoadCameraPara();
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    if (!sdk) {
+        oculon::cameraMessage()(oculon::cameraText(kTextSdkMissing));
+        return false;
+    }
+    if (!sdk->EnumDevices || !sdk->CreateHandle || !sdk->GetDeviceInfo) return false;
+    if (sdk->EnumDevices(kLayerMask, mDevices.get()) != KCS_OK || mDevices->count == 0)
+        return false;
+    if (mIndex < 0 || static_cast<unsigned>(mIndex) >= mDevices->count) return false;
+    // A handle of an earlier device is closed rather than leaked.
+    destroyHandle();
+    mGrabbing = false;
+    if (sdk->CreateHandle(&mHandle, &mDevices->devices[mIndex]) != KCS_OK) {
+        mHandle = nullptr;
+        return false;
+    }
+    KcsDeviceInfo info{};
+    if (sdk->GetDeviceInfo(mHandle, &info) != KCS_OK) return false;
+    mName = std::string("hik_") + info.serialNumber;
+    return true;
+}
+
+bool VisionCameraHIK::CloseCamera(int) {
+    StopCamera();
+    return !(mHandle && !cameraSdk());
+}
+
+bool VisionCameraHIK::OpenCamera() {
+    StopCamera();
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    if (!sdk || !sdk->EnumDevices || !sdk->CreateHandle || !sdk->OpenDevice) return false;
+    sdk->EnumDevices(kLayerMask, mDevices.get());
+    if (mIndex < 0 || static_cast<unsigned>(mIndex) >= mDevices->count) return false;
+    if (sdk->CreateHandle(&mHandle, &mDevices->devices[mIndex]) != KCS_OK) {
+        mHandle = nullptr;
+        return false;
+    }
+    if (sdk->OpenDevice(mHandle, KCS_ACCESS_EXCLUSIVE, 0) != KCS_OK) {
+        std::printf("OpenDeviceFailed\n");
+        std::fflush(stdout);
+        return false;
+    }
+    LoadCameraPara();
+
+    KcsIntValue width{}, height{};
+    if (sdk->GetIntValue) {
+        const int rw = sdk->GetIntValue(mHandle, "Width", &width);
+        if (sdk->GetIntValue(mHandle, "Height", &height) == KCS_OK && rw == KCS_OK) {
+            mSensorWidth = static_cast<int>(width.current);
+            mSensorHeight = static_cast<int>(height.current);
+        }
+    }
+    if (sdk->SetEnumValue) {
+        if (int rc = sdk->SetEnumValue(mHandle, "ExposureMode", 0); rc != KCS_OK)
+            std::printf("ExposureMode%d\n", rc);
+        sdk->SetEnumValue(mHandle, "ExposureAuto", 0);
+    }
+    if (sdk->GetEnumValue) {
+        KcsEnumValue format{};
+        sdk->GetEnumValue(mHandle, "PixelFormat", &format);
+    }
+
+    mColor = true;
+    {
+        std::lock_guard lock(mLiveLock);
+        mLive.assign(static_cast<size_t>(std::max(mSensorWidth, 0)) * std::max(mSensorHeight, 0) * 3, 0);
+        mLiveWidth = mSensorWidth;
+        mLiveHeight = mSensorHeight;
+    }
+
+    if (mDevices->devices[mIndex].layerType == KCS_LAYER_GIGE && sdk->GetOptimalPacketSize &&
+        sdk->SetIntValue) {
+        const int packet = sdk->GetOptimalPacketSize(mHandle);
+        if (packet > 0) sdk->SetIntValue(mHandle, "GevSCPSPacketSize", packet);
+    }
+    if (sdk->SetBalanceWhiteAuto) sdk->SetBalanceWhiteAuto(mHandle, 1);
+    if (sdk->SetEnumValue) sdk->SetEnumValue(mHandle, "TriggerMode", 0);
+
+    auto registerCallback = reinterpret_cast<decltype(&KCS_RegisterImageCallBackForBGR)>(
+        oculon::cameraSdkSymbol("KCS_RegisterImageCallBackForBGR"));
+    if (!registerCallback || registerCallback(mHandle, &VisionCameraHIK::onFrame, this) != KCS_OK)
+        return false;
+    if (!sdk->StartGrabbing || sdk->StartGrabbing(mHandle) != KCS_OK) return false;
+
+    mGrabbing = true;
+    KcsFloatValue value{};
+    if (sdk->GetExposureTime && sdk->GetExposureTime(mHandle, &value) == KCS_OK)
+        mExposure = static_cast<int>(value.current / 1000);
+    if (sdk->GetGain && sdk->GetGain(mHandle, &value) == KCS_OK)
+        mGain = static_cast<int>(value.current);
+    ApplyCameraPara();
+    return true;
+}
+
+void VisionCameraHIK::onFrame(unsigned char* bgr, const KcsFrameInfo* info, void* user) {
+    if (!info || !bgr) return;
+    auto* self = static_cast<VisionCameraHIK*>(user);
+    {
+        std::lock_guard lock(self->mLiveLock);
+        if (static_cast<int>(info->width) != self->mLiveWidth ||
+            static_cast<int>(info->height) != self->mLiveHeight ||
+            info->bytes != self->mLive.size()) {
+            // Never copied past the live frame: the size was fixed when the
+            // camera opened.
+            if (gFramesDropped.fetch_add(1) % 100 == 0)
+                std::fprintf(stderr, "camera %s: frame %ux%u dropped, live frame is %dx%d\n",
+                             self->mName.c_str(), info->width, info->height, self->mLiveWidth,
+                             self->mLiveHeight);
+            return;
+        }
+        std::memcpy(self->mLive.data(), bgr, self->mLive.size());
+    }
+    gFramesCopied.fetch_add(1);
+    int expected = 0;
+    gFrameState.compare_exchange_strong(expected, 1);
+}
+
+bool VisionCameraHIK::StopCamera() {
+    if (!cameraSdk()) return false;
+    destroyHandle();
+    mGrabbing = false;
+    return true;
+}
+
+bool VisionCameraHIK::IsConnected() {
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    if (!sdk) return mFileMode != 0;
+    if (!mGrabbing) {
+        CloseCamera(0);
+        InitCamera();
+        OpenCamera();
+        // A device that is listed but could not be opened is not connected.
+        if (!mGrabbing) return mFileMode != 0;
+    }
+    KcsDeviceInfo info{};
+    if (mHandle && sdk->GetDeviceInfo && sdk->GetDeviceInfo(mHandle, &info) == KCS_OK &&
+        std::string("hik_") + info.serialNumber == mName)
+        return true;
+    mGrabbing = false;
+    return mFileMode != 0;
+}
+
+bool VisionCameraHIK::LoadCameraPara() {
+    const oculon::CameraSettings& s = cameraSettings();
+    mExposure = s.exposureHIK;
+    mGain = s.gainHIK;
+    mRotateMode = s.rotateModeHIK;
+    mMirrorMode = s.mirrorModeHIK;
+    return !(mHandle && !cameraSdk());
+}
+
+bool VisionCameraHIK::ApplyCameraPara() { return true; }
+
+std::vector<std::string> VisionCameraHIK::GetDeviceNames() {
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    if (!sdk || !sdk->EnumDevices) return {};
+    if (sdk->EnumDevices(kLayerMask, mDevices.get()) != KCS_OK) return {};
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < mDevices->count; ++i)
+        names.emplace_back(mDevices->devices[i].serialNumber);
+    return names;
+}
+
+int VisionCameraHIK::GetWidth(int) {
+    if (mFileMode) {
+        std::lock_guard lock(mPhotoLock);
+        return mPhoto.width;
+    }
+    int w = 0, h = 0;
+    oculon::photoSize(mSensorWidth, mSensorHeight, mRotateMode, w, h);
+    return w;
+}
+
+int VisionCameraHIK::GetHeight(int) {
+    if (mFileMode) {
+        std::lock_guard lock(mPhotoLock);
+        return mPhoto.height;
+    }
+    int w = 0, h = 0;
+    oculon::photoSize(mSensorWidth, mSensorHeight, mRotateMode, w, h);
+    return h;
+}
+
+int VisionCameraHIK::GetChannels() {
+    std::lock_guard lock(mPhotoLock);
+    return mPhoto.channels;
+}
+
+int VisionCameraHIK::TakePhoto() { return takePhoto(true); }
+
+int VisionCameraHIK::takePhoto(bool wait) {
+    if (wait) waitAWhile([] { return gFrameState.load() == 0; });
+    if (GetDeviceNames().empty()) return -1;
+    const int channels = mColor ? 3 : 1;
+    const int rotate = mRotateMode;
+    const int mirror = mMirrorMode;
+
+    // The snapshot: one copy under the live frame's lock, so a frame arriving
+    // meanwhile waits for the copy instead of tearing it.
+    std::vector<uint8_t> frame;
+    int width = 0, height = 0;
+    {
+        std::lock_guard lock(mLiveLock);
+        frame = mLive;
+        width = mLiveWidth;
+        height = mLiveHeight;
+    }
+    if (mirror >= 0 && mirror <= 3) {
+        oculon::PhotoImage photo;
+        oculon::photoSize(width, height, rotate, photo.width, photo.height);
+        photo.channels = channels;
+        photo.data.resize(static_cast<size_t>(photo.width) * photo.height * 3);
+        if (!frame.empty())
+            oculon::transformFrame(frame.data(), width, height, rotate, mirror, true,
+                                   photo.data.data());
+        if (channels == 1 && !photo.data.empty()) {
+            cv::Mat bgr(photo.height, photo.width, CV_8UC3, photo.data.data());
+            cv::Mat grey;
+            cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+            photo.data.assign(grey.data, grey.data + grey.total());
+        }
+        std::lock_guard lock(mPhotoLock);
+        mPhoto = std::move(photo);
+    }
+    gFrameState = 2;
+    return 0;
+}
+
+int VisionCameraHIK::SnapToFile(const char* path) {
+    if (takePhoto(false) != 0) return -1;
+    if (path && *path) SavePhotoFile(QString::fromUtf8(path).toStdWString());
+    return 0;
+}
+
+int VisionCameraHIK::CopyPhoto(unsigned char* dest) {
+    waitAWhile([] { return gFrameState.load() != 2; });
+    if (!dest || !(mGrabbing || mFileMode)) return -1;
+    const size_t reported = static_cast<size_t>(std::max(GetWidth(0), 0)) *
+                            std::max(GetHeight(0), 0) * std::max(GetChannels(), 0);
+    std::lock_guard lock(mPhotoLock);
+    // The caller sized `dest` from GetImageSize; a photograph of another size
+    // (taken before the rotation or the device changed) is not copied past it.
+    if (mPhoto.data.size() > reported) {
+        std::fprintf(stderr, "camera %s: photograph %dx%dx%d larger than reported, not copied\n",
+                     mName.c_str(), mPhoto.width, mPhoto.height, mPhoto.channels);
+        return -1;
+    }
+    if (!mPhoto.data.empty()) std::memcpy(dest, mPhoto.data.data(), mPhoto.data.size());
+    return 0;
+}
+
+int VisionCameraHIK::CopyDisplayImage(unsigned char* dest) {
+    if (!(mGrabbing || mFileMode) || !dest) return -1;
+    const int mirror = mMirrorMode;
+    if (mirror < 0 || mirror > 3) return 0;
+    const size_t reported = static_cast<size_t>(std::max(GetWidth(0), 0)) *
+                            std::max(GetHeight(0), 0) * std::max(GetChannels(), 0);
+    std::lock_guard lock(mLiveLock);
+    if (mLive.empty()) return 0;
+    if (mLive.size() > reported) return -1;
+    oculon::transformFrame(mLive.data(), mLiveWidth, mLiveHeight, mRotateMode, mirror, false, dest);
+    return 0;
+}
+
+int VisionCameraHIK::LoadPhotoFile(const std::wstring& path, int mode) {
+    oculon::PhotoImage photo;
+    photo.width = photo.height = 0;
+    try {
+        cv::Mat image = cv::imread(toUtf8(path), cv::IMREAD_UNCHANGED);
+        if (!image.empty() && image.dims == 2) {
+            if (image.depth() != CV_8U) {
+                // One byte per channel: 16-bit samples keep their high byte.
+                const double scale = image.depth() == CV_16U ? 1.0 / 256.0 : 1.0;
+                cv::Mat bytes;
+                image.convertTo(bytes, CV_8U, scale);
+                image = bytes;
+            }
+            cv::Mat stored;
+            cv::flip(image, stored, 0);
+            photo.width = stored.cols;
+            photo.height = stored.rows;
+            photo.channels = stored.channels();
+            photo.data.assign(stored.data, stored.data + stored.total() * stored.elemSize());
+        }
+    } catch (const cv::Exception& e) {
+        std::fprintf(stderr, "camera: %s not read: %s\n", toUtf8(path).c_str(), e.what());
+        photo = {};
+        photo.width = photo.height = 0;
+    }
+    {
+        std::lock_guard lock(mPhotoLock);
+        mPhoto = std::move(photo);
+        mSensorWidth = mPhoto.width;
+        mSensorHeight = mPhoto.height;
+    }
+    mGrabbing = mode != 0;
+    mFileMode = mode;
+    return 0;
+}
+
+int VisionCameraHIK::SavePhotoFile(const std::wstring& path) {
+    std::lock_guard lock(mPhotoLock);
+    if (mPhoto.data.empty() || mPhoto.width <= 0 || mPhoto.height <= 0) return 0;
+    try {
+        if (!cv::imwrite(toUtf8(path), topFirst(mPhoto)))
+            std::fprintf(stderr, "camera: %s not written\n", toUtf8(path).c_str());
+    } catch (const cv::Exception& e) {
+        std::fprintf(stderr, "camera: %s not written: %s\n", toUtf8(path).c_str(), e.what());
+    }
+    return 0;
+}
+
+void VisionCameraHIK::SetExposure(int ms) {
+    if (mGrabbing) {
+        const oculon::SdkFunctions* sdk = cameraSdk();
+        if (!sdk) return;
+        if (mHandle && sdk->SetExposureTime) sdk->SetExposureTime(mHandle, ms * 1000.0f);
+    }
+    mExposure = ms;
+    cameraSettings().exposureHIK = ms;
+}
+
+bool VisionCameraHIK::GetExposure(int& ms) {
+    ms = mExposure;
+    return true;
+}
+
+void VisionCameraHIK::SetGain(int gain) {
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    if (!sdk) return;
+    mGain = gain;
+    cameraSettings().gainHIK = gain;
+    if (mHandle && sdk->SetGain) sdk->SetGain(mHandle, static_cast<float>(gain));
+}
+
+void VisionCameraHIK::GainRange(int& min, int& max) {
+    min = 1;
+    max = 255;
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    KcsFloatValue value{};
+    if (sdk && mHandle && sdk->GetGain && sdk->GetGain(mHandle, &value) == KCS_OK) {
+        min = static_cast<int>(value.min);
+        max = static_cast<int>(value.max);
+    }
+}
+
+void VisionCameraHIK::SetRotateMode(int mode) {
+    mRotateMode = mode;
+    cameraSettings().rotateModeHIK = mode;
+}
+
+void VisionCameraHIK::SetMirrorMode(int mode) {
+    mMirrorMode = mode;
+    cameraSettings().mirrorModeHIK = mode;
+}

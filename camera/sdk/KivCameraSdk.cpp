@@ -1,0 +1,489 @@
+// The camera layer over Aravis (GenICam: GigE Vision and USB3 Vision). Frames
+// arrive on Aravis's stream thread, are checked against the size and pixel
+// format negotiated when grabbing started, converted to BGR there and handed
+// to the registered callback.
+#include "camera/sdk/KivCameraSdk.h"
+
+#include <arv.h>
+#include <opencv2/imgproc.hpp>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#define KCS_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct Device {
+    KcsDeviceInfo info{};
+    ArvCamera* camera = nullptr;  // owns the device
+    std::atomic<ArvStream*> stream{nullptr};  // read by the stream thread
+    gulong lostHandler = 0;
+    std::atomic<bool> controlLost{false};
+
+    KcsFrameCallback callback = nullptr;
+    void* user = nullptr;
+
+    // Negotiated when grabbing starts; the stream thread only reads them.
+    int width = 0;
+    int height = 0;
+    ArvPixelFormat format = 0;
+    std::vector<unsigned char> bgr;  // stream thread's conversion buffer
+    uint32_t frames = 0;
+    std::atomic<uint32_t> dropped{0};
+};
+
+void copyText(char* dest, size_t size, const char* src) {
+    std::snprintf(dest, size, "%s", src ? src : "");
+}
+
+ArvDevice* arvDevice(Device* d) { return d && d->camera ? arv_camera_get_device(d->camera) : nullptr; }
+
+bool isLoopback(const char* address) {
+    in_addr a{};
+    return inet_pton(AF_INET, address, &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+
+int errorOf(GError* error, int code = KCS_E_DEVICE) {
+    if (!error) return KCS_OK;
+    g_error_free(error);
+    return code;
+}
+
+bool featureAvailable(ArvDevice* device, const char* name) {
+    GError* error = nullptr;
+    bool ok = arv_device_is_feature_available(device, name, &error);
+    if (error) g_error_free(error);
+    return ok;
+}
+
+// Bytes per pixel of the formats we convert; 0 for any other.
+int bytesPerPixel(ArvPixelFormat format) {
+    switch (format) {
+    case ARV_PIXEL_FORMAT_MONO_8:
+    case ARV_PIXEL_FORMAT_BAYER_RG_8:
+    case ARV_PIXEL_FORMAT_BAYER_BG_8:
+    case ARV_PIXEL_FORMAT_BAYER_GB_8:
+    case ARV_PIXEL_FORMAT_BAYER_GR_8:
+        return 1;
+    case ARV_PIXEL_FORMAT_RGB_8_PACKED:
+    case ARV_PIXEL_FORMAT_BGR_8_PACKED:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+// GenICam names Bayer patterns by the first two pixels of the first row,
+// OpenCV by the second and third pixel of the second row.
+void toBgr(const unsigned char* data, int width, int height, ArvPixelFormat format,
+           unsigned char* out) {
+    cv::Mat dst(height, width, CV_8UC3, out);
+    switch (format) {
+    case ARV_PIXEL_FORMAT_MONO_8:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC1, const_cast<unsigned char*>(data)), dst,
+                     cv::COLOR_GRAY2BGR);
+        break;
+    case ARV_PIXEL_FORMAT_BAYER_RG_8:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC1, const_cast<unsigned char*>(data)), dst,
+                     cv::COLOR_BayerBG2BGR);
+        break;
+    case ARV_PIXEL_FORMAT_BAYER_BG_8:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC1, const_cast<unsigned char*>(data)), dst,
+                     cv::COLOR_BayerRG2BGR);
+        break;
+    case ARV_PIXEL_FORMAT_BAYER_GB_8:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC1, const_cast<unsigned char*>(data)), dst,
+                     cv::COLOR_BayerGR2BGR);
+        break;
+    case ARV_PIXEL_FORMAT_BAYER_GR_8:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC1, const_cast<unsigned char*>(data)), dst,
+                     cv::COLOR_BayerGB2BGR);
+        break;
+    case ARV_PIXEL_FORMAT_RGB_8_PACKED:
+        cv::cvtColor(cv::Mat(height, width, CV_8UC3, const_cast<unsigned char*>(data)), dst,
+                     cv::COLOR_RGB2BGR);
+        break;
+    case ARV_PIXEL_FORMAT_BGR_8_PACKED:
+        std::memcpy(out, data, static_cast<size_t>(width) * height * 3);
+        break;
+    default:
+        break;
+    }
+}
+
+void logDrop(Device* d, const char* why, ArvBuffer* buffer) {
+    // One line per dropped frame would flood the console at 25 fps; log the
+    // first and then every 100th.
+    uint32_t n = d->dropped.fetch_add(1) + 1;
+    if (n != 1 && n % 100 != 0) return;
+    std::fprintf(stderr,
+                 "camera %s: frame dropped (%s): %dx%d format 0x%08x, %zu bytes; negotiated "
+                 "%dx%d format 0x%08x (%u dropped)\n",
+                 d->info.serialNumber, why, arv_buffer_get_image_width(buffer),
+                 arv_buffer_get_image_height(buffer), arv_buffer_get_image_pixel_format(buffer),
+                 [&] {
+                     size_t size = 0;
+                     arv_buffer_get_data(buffer, &size);
+                     return size;
+                 }(),
+                 d->width, d->height, d->format, n);
+}
+
+void deliver(Device* d, ArvBuffer* buffer) {
+    if (arv_buffer_get_status(buffer) != ARV_BUFFER_STATUS_SUCCESS) return;  // lost packets
+    if (arv_buffer_get_payload_type(buffer) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE) return;
+    size_t size = 0;
+    const auto* data = static_cast<const unsigned char*>(arv_buffer_get_data(buffer, &size));
+    const int w = arv_buffer_get_image_width(buffer);
+    const int h = arv_buffer_get_image_height(buffer);
+    const ArvPixelFormat f = arv_buffer_get_image_pixel_format(buffer);
+    if (w != d->width || h != d->height || f != d->format) {
+        logDrop(d, "size or format differs", buffer);
+        return;
+    }
+    const size_t need = static_cast<size_t>(w) * h * bytesPerPixel(f);
+    if (!data || size < need) {
+        logDrop(d, "short buffer", buffer);
+        return;
+    }
+    toBgr(data, w, h, f, d->bgr.data());
+    KcsFrameInfo info{static_cast<uint32_t>(w), static_cast<uint32_t>(h), ++d->frames,
+                      static_cast<uint32_t>(d->bgr.size())};
+    if (d->callback) d->callback(d->bgr.data(), &info, d->user);
+}
+
+void onStream(void* user, ArvStreamCallbackType type, ArvBuffer* buffer) {
+    if (type != ARV_STREAM_CALLBACK_TYPE_BUFFER_DONE || !buffer) return;
+    auto* d = static_cast<Device*>(user);
+    ArvStream* stream = d->stream.load();
+    if (!stream) return;  // still being created
+    ArvBuffer* popped = arv_stream_pop_buffer(stream);
+    deliver(d, buffer);
+    if (popped) arv_stream_push_buffer(stream, popped);
+}
+
+void onControlLost(ArvGvDevice*, gpointer user) {
+    static_cast<Device*>(user)->controlLost = true;
+}
+
+void fillInfo(KcsDeviceInfo* info, unsigned index) {
+    const char* protocol = arv_get_device_protocol(index);
+    info->layerType = protocol && std::strcmp(protocol, "USB3Vision") == 0 ? KCS_LAYER_USB
+                                                                           : KCS_LAYER_GIGE;
+    copyText(info->vendor, sizeof info->vendor, arv_get_device_vendor(index));
+    copyText(info->model, sizeof info->model, arv_get_device_model(index));
+    copyText(info->serialNumber, sizeof info->serialNumber, arv_get_device_serial_nbr(index));
+    copyText(info->address, sizeof info->address, arv_get_device_address(index));
+    copyText(info->deviceId, sizeof info->deviceId, arv_get_device_id(index));
+}
+
+std::mutex gEnumMutex;  // Aravis's device list is process-wide
+
+}  // namespace
+
+KCS_EXPORT int KCS_EnumDevices(uint32_t layerMask, KcsDeviceList* list) {
+    if (!list) return KCS_E_PARAMETER;
+    std::lock_guard lock(gEnumMutex);
+    list->count = 0;
+    arv_update_device_list();
+    const unsigned n = arv_get_n_devices();
+    for (unsigned i = 0; i < n && list->count < KCS_MAX_DEVICES; ++i) {
+        const char* protocol = arv_get_device_protocol(i);
+        uint32_t layer = 0;
+        if (protocol && std::strcmp(protocol, "GigEVision") == 0) layer = KCS_LAYER_GIGE;
+        if (protocol && std::strcmp(protocol, "USB3Vision") == 0) layer = KCS_LAYER_USB;
+        if (!(layer & layerMask)) continue;
+        fillInfo(&list->devices[list->count++], i);
+    }
+    return KCS_OK;
+}
+
+KCS_EXPORT int KCS_CreateHandle(KcsHandle* handle, const KcsDeviceInfo* info) {
+    if (!handle || !info) return KCS_E_PARAMETER;
+    auto* d = new (std::nothrow) Device;
+    if (!d) return KCS_E_DEVICE;
+    d->info = *info;
+    *handle = d;
+    return KCS_OK;
+}
+
+KCS_EXPORT int KCS_GetDeviceInfo(KcsHandle handle, KcsDeviceInfo* info) {
+    auto* d = static_cast<Device*>(handle);
+    if (!d || !info) return d ? KCS_E_PARAMETER : KCS_E_HANDLE;
+    if (ArvDevice* device = arvDevice(d)) {
+        // An open device must still answer; a register read is the cheapest
+        // question every GenICam device takes.
+        if (d->controlLost) return KCS_E_DEVICE;
+        GError* error = nullptr;
+        arv_device_get_integer_feature_value(device, "Width", &error);
+        if (error) return errorOf(error);
+    }
+    *info = d->info;
+    return KCS_OK;
+}
+
+KCS_EXPORT int KCS_CloseDevice(KcsHandle handle);
+
+KCS_EXPORT int KCS_DestroyHandle(KcsHandle handle) {
+    auto* d = static_cast<Device*>(handle);
+    if (!d) return KCS_E_HANDLE;
+    KCS_CloseDevice(d);
+    delete d;
+    return KCS_OK;
+}
+
+KCS_EXPORT int KCS_OpenDevice(KcsHandle handle, uint32_t accessMode, uint16_t) {
+    auto* d = static_cast<Device*>(handle);
+    if (!d) return KCS_E_HANDLE;
+    if (d->camera) return KCS_E_STATE;
+    if (accessMode != KCS_ACCESS_EXCLUSIVE) return KCS_E_PARAMETER;
+    // A GigE device is opened by its address (control is taken exclusively
+    // when the device opens), a USB device by its id.
+    const char* id = d->info.layerType == KCS_LAYER_GIGE && d->info.address[0]
+                         ? d->info.address
+                         : d->info.deviceId;
+    GError* error = nullptr;
+    d->camera = arv_camera_new(id, &error);
+    if (!d->camera) return errorOf(error, KCS_E_ACCESS);
+    if (error) g_clear_error(&error);
+    d->controlLost = false;
+    ArvDevice* device = arv_camera_get_device(d->camera);
+    if (ARV_IS_GV_DEVICE(device)) {
+        d->lostHandler = g_signal_connect(device, "control-lost", G_CALLBACK(onControlLost), d);
+        // The packet socket sees nothing of a device on the loopback
+        // interface; the ordinary socket does.
+        if (isLoopback(d->info.address))
+            arv_gv_device_set_stream_options(ARV_GV_DEVICE(device),
+                                             ARV_GV_STREAM_OPTION_PACKET_SOCKET_DISABLED);
+    }
+    return KCS_OK;
+}
+
+KCS_EXPORT int KCS_StopGrabbing(KcsHandle handle);
+
+KCS_EXPORT int KCS_CloseDevice(KcsHandle handle) {
+    auto* d = static_cast<Device*>(handle);
+    if (!d) return KCS_E_HANDLE;
+    if (!d->camera) return KCS_E_STATE;
+    KCS_StopGrabbing(d);
+    ArvDevice* device = arv_camera_get_device(d->camera);
+    if (d->lostHandler) g_signal_handler_disconnect(device, d->lostHandler);
+    d->lostHandler = 0;
+    g_clear_object(&d->camera);
+    return KCS_OK;
+}
+
+KCS_EXPORT int KCS_GetIntValue(KcsHandle handle, const char* node, KcsIntValue* value) {
+    auto* d = static_cast<Device*>(handle);
+    ArvDevice* device = arvDevice(d);
+    if (!device) return KCS_E_HANDLE;
+    if (!node || !value) return KCS_E_PARAMETER;
+    if (!featureAvailable(device, node)) return KCS_E_NOT_FOUND;
+    GError* error = nullptr;
+    value->current = arv_device_get_integer_feature_value(device, node, &error);
+    if (error) return errorOf(error);
+    value->min = value->max = value->current;
+    arv_device_get_integer_feature_bounds(device, node, &value->min, &value->max, &error);
+    if (error) g_clear_error(&error);
+    value->inc = arv_device_get_integer_feature_increment(device, node, &error);
+    if (error) g_clear_error(&error);
+    return KCS_OK;
+}
+
+KCS_EXPORT int KCS_SetIntValue(KcsHandle handle, const char* node, int64_t value) {
+    auto* d = static_cast<Device*>(handle);
+    ArvDevice* device = arvDevice(d);
+    if (!device) return KCS_E_HANDLE;
+    if (!node) return KCS_E_PARAMETER;
+    if (!featureAvailable(device, node)) return KCS_E_NOT_FOUND;
+    GError* error = nullptr;
+    arv_device_set_integer_feature_value(device, node, value, &error);
+    return errorOf(error, KCS_E_ACCESS);
+}
+
+KCS_EXPORT int KCS_GetEnumValue(KcsHandle handle, const char* node, KcsEnumValue* value) {
+    auto* d = static_cast<Device*>(handle);
+    ArvDevice* device = arvDevice(d);
+    if (!device) return KCS_E_HANDLE;
+    if (!node || !value) return KCS_E_PARAMETER;
+    if (!featureAvailable(device, node)) return KCS_E_NOT_FOUND;
+    GError* error = nullptr;
+    value->current = static_cast<uint32_t>(arv_device_get_integer_feature_value(device, node, &error));
+    return errorOf(error);
+}
+
+KCS_EXPORT int KCS_SetEnumValue(KcsHandle handle, const char* node, uint32_t value) {
+    return KCS_SetIntValue(handle, node, value);
+}
+
+KCS_EXPORT int KCS_GetOptimalPacketSize(KcsHandle handle) {
+    auto* d = static_cast<Device*>(handle);
+    ArvDevice* device = arvDevice(d);
+    if (!device) return KCS_E_HANDLE;
+    if (!ARV_IS_GV_DEVICE(device)) return KCS_E_SUPPORT;
+    GError* error = nullptr;
+    guint size = arv_gv_device_auto_packet_size(ARV_GV_DEVICE(device), &error);
+    if (error) return errorOf(error);
+    return size > 0 ? static_cast<int>(size) : KCS_E_DEVICE;
+}
+
+KCS_EXPORT int KCS_SetBalanceWhiteAuto(KcsHandle handle, uint32_t mode) {
+    auto* d = static_cast<Device*>(handle);
+    ArvDevice* device = arvDevice(d);
+    if (!device) return KCS_E_HANDLE;
+    static const char* const kModes[] = {"Off", "Continuous", "Once"};
+    if (mode > 2) return KCS_E_PARAMETER;
+    if (!featureAvailable(device, "BalanceWhiteAuto")) return KCS_E_SUPPORT;
+    GError* error = nullptr;
+    arv_device_set_string_feature_value(device, "BalanceWhiteAuto", kModes[mode], &error);
+    return errorOf(error, KCS_E_ACCESS);
+}
+
+KCS_EXPORT int KCS_RegisterImageCallBackForBGR(KcsHandle handle, KcsFrameCallback callback,
+                                               void* user) {
+    auto* d = static_cast<Device*>(handle);
+    if (!d) return KCS_E_HANDLE;
+    if (d->stream) return KCS_E_STATE;  // not while frames arrive
+    d->callback = callback;
+    d->user = user;
+    return KCS_OK;
+}
+
+KCS_EXPORT int KCS_StartGrabbing(KcsHandle handle) {
+    auto* d = static_cast<Device*>(handle);
+    if (!d || !d->camera) return KCS_E_HANDLE;
+    if (d->stream) return KCS_E_STATE;
+    ArvDevice* device = arv_camera_get_device(d->camera);
+    GError* error = nullptr;
+    gint x = 0, y = 0, w = 0, h = 0;
+    arv_camera_get_region(d->camera, &x, &y, &w, &h, &error);
+    if (error) return errorOf(error);
+    const ArvPixelFormat format = arv_camera_get_pixel_format(d->camera, &error);
+    if (error) return errorOf(error);
+    if (w <= 0 || h <= 0 || bytesPerPixel(format) == 0) {
+        std::fprintf(stderr, "camera %s: cannot grab %dx%d pixel format 0x%08x\n",
+                     d->info.serialNumber, w, h, format);
+        return KCS_E_SUPPORT;
+    }
+    const guint payload = arv_camera_get_payload(d->camera, &error);
+    if (error) return errorOf(error);
+    d->width = w;
+    d->height = h;
+    d->format = format;
+    d->bgr.assign(static_cast<size_t>(w) * h * 3, 0);
+    d->frames = 0;
+    d->dropped = 0;
+    arv_camera_set_acquisition_mode(d->camera, ARV_ACQUISITION_MODE_CONTINUOUS, &error);
+    if (error) g_clear_error(&error);
+
+    ArvStream* stream = arv_camera_create_stream(d->camera, onStream, d, &error);
+    if (!stream) return errorOf(error);
+    d->stream = stream;
+    if (ARV_IS_GV_STREAM(stream)) {
+        // A socket buffer of one whole frame: the default one drops the
+        // packets of large frames that arrive in a burst.
+        g_object_set(stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_AUTO, nullptr);
+    }
+    for (int i = 0; i < 4; ++i) arv_stream_push_buffer(stream, arv_buffer_new(payload, nullptr));
+    arv_camera_start_acquisition(d->camera, &error);
+    if (error) {
+        d->stream = nullptr;
+        g_object_unref(stream);
+        return errorOf(error);
+    }
+    (void)device;
+    return KCS_OK;
+}
+
+KCS_EXPORT int KCS_StopGrabbing(KcsHandle handle) {
+    auto* d = static_cast<Device*>(handle);
+    if (!d || !d->camera) return KCS_E_HANDLE;
+    if (!d->stream) return KCS_E_STATE;
+    GError* error = nullptr;
+    arv_camera_stop_acquisition(d->camera, &error);
+    if (error) g_clear_error(&error);  // a vanished device still gets its stream closed
+    // Unreferencing the stream joins its thread: no callback runs after this.
+    // The callback still uses d->stream until then, so it is cleared after.
+    g_object_unref(d->stream.load());
+    d->stream = nullptr;
+    return KCS_OK;
+}
+
+KCS_EXPORT int KCS_SetExposureTime(KcsHandle handle, float us) {
+    auto* d = static_cast<Device*>(handle);
+    ArvDevice* device = arvDevice(d);
+    if (!device) return KCS_E_HANDLE;
+    const char* node = featureAvailable(device, "ExposureTime")      ? "ExposureTime"
+                       : featureAvailable(device, "ExposureTimeAbs") ? "ExposureTimeAbs"
+                                                                     : nullptr;
+    if (!node) return KCS_E_SUPPORT;
+    GError* error = nullptr;
+    arv_device_set_float_feature_value(device, node, us, &error);
+    return errorOf(error, KCS_E_ACCESS);
+}
+
+KCS_EXPORT int KCS_GetExposureTime(KcsHandle handle, KcsFloatValue* value) {
+    auto* d = static_cast<Device*>(handle);
+    ArvDevice* device = arvDevice(d);
+    if (!device) return KCS_E_HANDLE;
+    if (!value) return KCS_E_PARAMETER;
+    const char* node = featureAvailable(device, "ExposureTime")      ? "ExposureTime"
+                       : featureAvailable(device, "ExposureTimeAbs") ? "ExposureTimeAbs"
+                                                                     : nullptr;
+    if (!node) return KCS_E_SUPPORT;
+    GError* error = nullptr;
+    double current = arv_device_get_float_feature_value(device, node, &error);
+    if (error) return errorOf(error);
+    double lo = current, hi = current;
+    arv_device_get_float_feature_bounds(device, node, &lo, &hi, &error);
+    if (error) g_clear_error(&error);
+    *value = {static_cast<float>(current), static_cast<float>(lo), static_cast<float>(hi)};
+    return KCS_OK;
+}
+
+KCS_EXPORT int KCS_SetGain(KcsHandle handle, float gain) {
+    auto* d = static_cast<Device*>(handle);
+    ArvDevice* device = arvDevice(d);
+    if (!device) return KCS_E_HANDLE;
+    GError* error = nullptr;
+    if (featureAvailable(device, "Gain"))
+        arv_device_set_float_feature_value(device, "Gain", gain, &error);
+    else if (featureAvailable(device, "GainRaw"))
+        arv_device_set_integer_feature_value(device, "GainRaw", static_cast<gint64>(gain), &error);
+    else
+        return KCS_E_SUPPORT;
+    return errorOf(error, KCS_E_ACCESS);
+}
+
+KCS_EXPORT int KCS_GetGain(KcsHandle handle, KcsFloatValue* value) {
+    auto* d = static_cast<Device*>(handle);
+    ArvDevice* device = arvDevice(d);
+    if (!device) return KCS_E_HANDLE;
+    if (!value) return KCS_E_PARAMETER;
+    GError* error = nullptr;
+    if (featureAvailable(device, "Gain")) {
+        double current = arv_device_get_float_feature_value(device, "Gain", &error);
+        if (error) return errorOf(error);
+        double lo = current, hi = current;
+        arv_device_get_float_feature_bounds(device, "Gain", &lo, &hi, &error);
+        if (error) g_clear_error(&error);
+        *value = {static_cast<float>(current), static_cast<float>(lo), static_cast<float>(hi)};
+        return KCS_OK;
+    }
+    if (featureAvailable(device, "GainRaw")) {
+        gint64 current = arv_device_get_integer_feature_value(device, "GainRaw", &error);
+        if (error) return errorOf(error);
+        gint64 lo = current, hi = current;
+        arv_device_get_integer_feature_bounds(device, "GainRaw", &lo, &hi, &error);
+        if (error) g_clear_error(&error);
+        *value = {static_cast<float>(current), static_cast<float>(lo), static_cast<float>(hi)};
+        return KCS_OK;
+    }
+    return KCS_E_SUPPORT;
+}

@@ -1,0 +1,99 @@
+// The camera layer that the camera manager loads at run time from the program
+// folder ("KivCameraSdk.so"): device lists, handles, GenICam nodes and frame
+// delivery as BGR. Plain C functions and records, so the manager only needs
+// the function names; every function returns KCS_OK or a negative KCS_E_*.
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define KCS_MODULE_FILE "KivCameraSdk.so"
+
+#define KCS_OK 0
+#define KCS_E_HANDLE (-1)      /* null or closed handle */
+#define KCS_E_PARAMETER (-2)   /* bad argument */
+#define KCS_E_NOT_FOUND (-3)   /* no such device or node */
+#define KCS_E_ACCESS (-4)      /* device could not be opened, or node not writable */
+#define KCS_E_DEVICE (-5)      /* the device did not answer or refused */
+#define KCS_E_STATE (-6)       /* call out of order (not open, already grabbing, ...) */
+#define KCS_E_SUPPORT (-7)     /* the device lacks the feature */
+
+/* Transport layers, also used as bits of the enumeration mask. */
+#define KCS_LAYER_GIGE 1u
+#define KCS_LAYER_USB 4u
+
+#define KCS_MAX_DEVICES 256u
+#define KCS_TEXT 64u
+
+typedef struct KcsDeviceInfo {
+    uint32_t layerType; /* KCS_LAYER_GIGE or KCS_LAYER_USB */
+    char vendor[KCS_TEXT];
+    char model[KCS_TEXT];
+    char serialNumber[KCS_TEXT];
+    char address[KCS_TEXT];     /* IPv4 address for GigE, bus id for USB */
+    char deviceId[2 * KCS_TEXT]; /* what the layer opens the device by */
+} KcsDeviceInfo;
+
+typedef struct KcsDeviceList {
+    uint32_t count;
+    KcsDeviceInfo devices[KCS_MAX_DEVICES];
+} KcsDeviceList;
+
+typedef struct KcsIntValue {
+    int64_t current, min, max, inc;
+} KcsIntValue;
+
+typedef struct KcsEnumValue {
+    uint32_t current;
+} KcsEnumValue;
+
+typedef struct KcsFloatValue {
+    float current, min, max;
+} KcsFloatValue;
+
+typedef struct KcsFrameInfo {
+    uint32_t width, height;
+    uint32_t frameNumber;
+    uint32_t bytes; /* width x height x 3 */
+} KcsFrameInfo;
+
+/* Called on the layer's stream thread with one frame as BGR, rows top first.
+   The pixels are valid only during the call. */
+typedef void (*KcsFrameCallback)(unsigned char* bgr, const KcsFrameInfo* info, void* user);
+
+typedef void* KcsHandle;
+
+#define KCS_ACCESS_EXCLUSIVE 1u
+
+int KCS_EnumDevices(uint32_t layerMask, KcsDeviceList* list);
+int KCS_CreateHandle(KcsHandle* handle, const KcsDeviceInfo* info);
+/* Information of the device behind the handle; KCS_E_DEVICE when an open
+   device no longer answers. */
+int KCS_GetDeviceInfo(KcsHandle handle, KcsDeviceInfo* info);
+int KCS_DestroyHandle(KcsHandle handle);
+int KCS_OpenDevice(KcsHandle handle, uint32_t accessMode, uint16_t switchoverKey);
+int KCS_CloseDevice(KcsHandle handle);
+int KCS_GetIntValue(KcsHandle handle, const char* node, KcsIntValue* value);
+int KCS_SetIntValue(KcsHandle handle, const char* node, int64_t value);
+int KCS_GetEnumValue(KcsHandle handle, const char* node, KcsEnumValue* value);
+int KCS_SetEnumValue(KcsHandle handle, const char* node, uint32_t value);
+/* The largest packet size the path to a GigE device carries (> 0), or an error. */
+int KCS_GetOptimalPacketSize(KcsHandle handle);
+/* 0 off, 1 continuous, 2 once. */
+int KCS_SetBalanceWhiteAuto(KcsHandle handle, uint32_t mode);
+int KCS_RegisterImageCallBackForBGR(KcsHandle handle, KcsFrameCallback callback, void* user);
+int KCS_StartGrabbing(KcsHandle handle);
+int KCS_StopGrabbing(KcsHandle handle);
+/* Exposure in microseconds through "ExposureTime" or "ExposureTimeAbs". */
+int KCS_SetExposureTime(KcsHandle handle, float us);
+int KCS_GetExposureTime(KcsHandle handle, KcsFloatValue* value);
+/* Gain through "Gain" or "GainRaw". */
+int KCS_SetGain(KcsHandle handle, float gain);
+int KCS_GetGain(KcsHandle handle, KcsFloatValue* value);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,160 @@
+// The manager against Aravis's fake GigE Vision camera on 127.0.0.1: a real
+// process and a real GigE Vision conversation.
+#include "CameraTestSupport.h"
+
+#include "FakeCamera.h"
+#include "camera/KivVisionCameraManager.h"
+#include "camera/VisionCameraHIK.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace plaquet::test;
+
+namespace {
+
+// The fake camera's Mono8 image is a ramp: pixel (x, y) = x + y + frame
+// number, modulo 255. A photograph (BGR, rows bottom first) is checked to be
+// that ramp seen through the expected steps along its rows and columns.
+::testing::AssertionResult isRamp(const std::vector<uint8_t>& photo, int w, int h, int stepX,
+                                  int stepY) {
+    auto at = [&](int row, int col, int c) {  // rows counted from the top
+        return photo[(static_cast<size_t>(h - 1 - row) * w + col) * 3 + c];
+    };
+    const int origin = at(0, 0, 0);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const int step = stepX * col + stepY * row;
+            const uint8_t want = static_cast<uint8_t>(((origin + step) % 255 + 255) % 255);
+            for (int c = 0; c < 3; ++c)
+                if (at(row, col, c) != want)
+                    return ::testing::AssertionFailure()
+                           << "pixel row " << row << " column " << col << " channel " << c
+                           << " is " << int(at(row, col, c)) << ", expected " << int(want);
+        }
+    return ::testing::AssertionSuccess();
+}
+
+class FakeCameraTest : public CameraTest {
+protected:
+    void SetUp() override {
+        if (FakeCamera::binaryPath().empty())
+            GTEST_SKIP() << FakeCamera::kBinary << " is not installed (package aravis-tools)";
+        if (!std::filesystem::exists(std::string(PLAQUET_BIN_DIR) + "/" + KCS_MODULE_FILE))
+            GTEST_SKIP() << KCS_MODULE_FILE << " was not built (no Aravis)";
+        CameraTest::SetUp();
+        useCameraLayer(true);
+        fake = std::make_unique<FakeCamera>();
+        ASSERT_EQ(fake->start("PLQ0019"), "");
+    }
+    void TearDown() override {
+        CameraTest::TearDown();  // closes the camera before its peer goes
+        fake.reset();
+    }
+    std::vector<uint8_t> photograph(int& w, int& h, int& c) {
+        EXPECT_EQ(manager->Photographed(0), 0);
+        manager->GetImageSize(0, w, h, c);
+        std::vector<uint8_t> out(static_cast<size_t>(w) * h * c);
+        EXPECT_EQ(manager->GetImageBuffer(0, out.data()), 0);
+        return out;
+    }
+    VisionCameraHIK* camera() {
+        return static_cast<VisionCameraHIK*>(static_cast<KivVisionCameraManager*>(manager)->GetCamera(0));
+    }
+
+    std::unique_ptr<FakeCamera> fake;
+};
+
+}  // namespace
+
+TEST_F(FakeCameraTest, PhotographsFollowRotationAndMirrorModes) {
+    ASSERT_EQ(fake->configure(64, 48), "");
+    ASSERT_TRUE(newManager()->Initialization());
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(manager->GetCameraCount(), 1);
+    EXPECT_EQ(camera()->GetName(), "hik_PLQ0019");
+    EXPECT_TRUE(manager->DetectCameraIsConnect(0));
+    EXPECT_EQ(camera()->GetDeviceNames(), std::vector<std::string>{"PLQ0019"});
+
+    const struct {
+        int rotate, mirror, w, h, stepX, stepY;
+    } cases[] = {
+        {0, 0, 64, 48, 1, 1},  {0, 1, 64, 48, -1, 1}, {0, 2, 64, 48, 1, -1},
+        {0, 3, 64, 48, -1, -1}, {1, 0, 48, 64, 1, -1}, {1, 1, 48, 64, -1, -1},
+        {2, 2, 48, 64, 1, 1},  {3, 0, 64, 48, 1, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "rotate " << k.rotate << " mirror " << k.mirror);
+        camera()->SetRotateMode(k.rotate);
+        camera()->SetMirrorMode(k.mirror);
+        int w, h, c;
+        auto photo = photograph(w, h, c);
+        EXPECT_EQ(std::make_tuple(w, h, c), std::make_tuple(k.w, k.h, 3));
+        EXPECT_TRUE(isRamp(photo, w, h, k.stepX, k.stepY));
+    }
+
+    // The live frame for display: rotated and mirrored, rows top first.
+    camera()->SetRotateMode(0);
+    camera()->SetMirrorMode(2);
+    std::vector<uint8_t> display(64 * 48 * 3);
+    EXPECT_EQ(manager->GetImageBufferDisplay(0, display.data()), 0);
+    EXPECT_TRUE(isRamp(display, 64, 48, 1, 1));
+
+    // One step: photograph and file.
+    auto* m = static_cast<KivVisionCameraManager*>(manager);
+    const auto file = dir / "snap.png";
+    EXPECT_EQ(m->SaveImageFile(0, file.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(VisionCameraHIK::FramesCopied(), 0u);
+}
+
+TEST_F(FakeCameraTest, RotationTurnsTheFullSensorAndTheSettingsFileDecides) {
+    ASSERT_EQ(fake->configure(2448, 2048), "");
+    std::ofstream(dir / "CameraManagerPara.ini") << "[CameraPara]\nrotateModeHIK=1\n";
+    oculon::cameraSettings() = oculon::readCameraSettings((dir / "CameraManagerPara.ini").string());
+    ASSERT_TRUE(newManager()->Initialization());
+    int w = 0, h = 0, c = 0;
+    manager->GetImageSize(0, w, h, c);
+    EXPECT_EQ(std::make_tuple(w, h), std::make_tuple(2048, 2448));  // before any photograph
+    EXPECT_EQ(camera()->GetWidth(0), 2048);
+    auto photo = photograph(w, h, c);
+    EXPECT_EQ(std::make_tuple(w, h, c), std::make_tuple(2048, 2448, 3));
+    EXPECT_TRUE(isRamp(photo, w, h, 1, -1));
+}
+
+TEST_F(FakeCameraTest, UnpluggedCameraIsFoundAgainBySerialNumber) {
+    ASSERT_EQ(fake->configure(64, 48), "");
+    ASSERT_TRUE(newManager()->Initialization());
+    ASSERT_TRUE(manager->DetectCameraIsConnect(0));
+    int w, h, c;
+    photograph(w, h, c);
+
+    fake->stop();
+    EXPECT_FALSE(manager->DetectCameraIsConnect(0));
+    std::vector<uint8_t> out(64 * 48 * 3);
+    EXPECT_EQ(manager->GetImageBuffer(0, out.data()), -1);  // still unplugged
+
+    ASSERT_EQ(fake->start("PLQ0019"), "");
+    ASSERT_EQ(fake->configure(64, 48), "");
+    EXPECT_TRUE(manager->DetectCameraIsConnect(0));
+    EXPECT_EQ(camera()->GetName(), "hik_PLQ0019");
+    auto photo = photograph(w, h, c);
+    EXPECT_EQ(std::make_tuple(w, h), std::make_tuple(64, 48));
+    EXPECT_TRUE(isRamp(photo, w, h, 1, 1));
+}
+
+TEST_F(FakeCameraTest, ColourFormatsArriveAsBgr) {
+    for (const char* format : {"BayerRG8", "RGB8"}) {
+        SCOPED_TRACE(format);
+        ASSERT_EQ(fake->configure(64, 48, format), "");
+        ASSERT_TRUE(newManager()->Initialization());
+        const uint64_t before = VisionCameraHIK::FramesCopied();
+        int w, h, c;
+        photograph(w, h, c);
+        EXPECT_EQ(std::make_tuple(w, h, c), std::make_tuple(64, 48, 3));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_GT(VisionCameraHIK::FramesCopied(), before);
+        Oculon::Release(manager);
+        manager = nullptr;
+    }
+}
