@@ -52,7 +52,8 @@ std::vector<Pt> polygonOf(const ContourNode& contour) {
         out.push_back({s.x0(), s.y0()});
         if (isCurvePair(segs, i)) {
             const SegmentNode& e = segs[i + 1];
-            const Pt p[4] = {{s.x0(), s.y0()}, {s.x1(), s.y1()}, {e.x0(), e.y0()}, {e.x1(), e.y1()}};
+            const Pt p[4] = {
+                {s.x0(), s.y0()}, {s.x1(), s.y1()}, {e.x0(), e.y0()}, {e.x1(), e.y1()}};
             for (int k = 1; k < kCurveSamples; ++k) {
                 const double t = double(k) / kCurveSamples, u = 1 - t;
                 const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
@@ -102,7 +103,8 @@ double contourArea(const ContourNode& contour) {
         const SegmentNode& s = segs[i];
         if (isCurvePair(segs, i)) {
             const SegmentNode& e = segs[i + 1];
-            const Pt p[4] = {{s.x0(), s.y0()}, {s.x1(), s.y1()}, {e.x0(), e.y0()}, {e.x1(), e.y1()}};
+            const Pt p[4] = {
+                {s.x0(), s.y0()}, {s.x1(), s.y1()}, {e.x0(), e.y0()}, {e.x1(), e.y1()}};
             twice += 2 * cubicCross(p);
             ++i;
             continue;
@@ -123,9 +125,8 @@ std::vector<std::vector<ContourKind>> classifyContours(const PieceNode& piece,
     std::vector<Closed> closed;
     for (size_t l = 0; l < piece.layers.size(); ++l) {
         const LayerNode& layer = piece.layers[l];
-        const bool marker =
-            rules.markingLayers &&
-            (layer.ordinal() == kMarkingLayerA || layer.ordinal() == kMarkingLayerB);
+        const bool marker = rules.markingLayers && (layer.ordinal() == kMarkingLayerA ||
+                                                    layer.ordinal() == kMarkingLayerB);
         kinds[l].resize(layer.contours.size(), ContourKind::Inner);
         for (size_t c = 0; c < layer.contours.size(); ++c) {
             const ContourNode& contour = layer.contours[c];

@@ -366,9 +366,8 @@ std::string layoutToSvg(const LayoutExportDrawing& drawing) {
     s += std::string("<g id=\"") + kExportLabelLayer + "\" fill=\"" + kLabelStyle.rgb +
          "\" font-family=\"sans-serif\" text-anchor=\"middle\" dominant-baseline=\"central\">\n";
     for (const ExportLabel& label : drawing.labels)
-        s += "<text x=\"" + svgNum(label.xMm) + "\" y=\"" + svgNum(label.yMm) +
-             "\" font-size=\"" + svgNum(label.heightMm) + "\">" + xmlEscape(label.utf8) +
-             "</text>\n";
+        s += "<text x=\"" + svgNum(label.xMm) + "\" y=\"" + svgNum(label.yMm) + "\" font-size=\"" +
+             svgNum(label.heightMm) + "\">" + xmlEscape(label.utf8) + "</text>\n";
     s += "</g>\n</svg>\n";
     return s;
 }

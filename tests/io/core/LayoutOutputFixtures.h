@@ -27,8 +27,8 @@ inline ContourNode circleContour(double cx, double cy, double r) {
     for (int i = 0; i < 4; ++i) {
         c.segments.push_back(
             SegmentNode::make(SegmentNode::kCurveStart, p[i][0], p[i][1], p[i][2], p[i][3]));
-        c.segments.push_back(SegmentNode::make(SegmentNode::kCurveEnd, p[i][4], p[i][5], end[i][0],
-                                               end[i][1]));
+        c.segments.push_back(
+            SegmentNode::make(SegmentNode::kCurveEnd, p[i][4], p[i][5], end[i][0], end[i][1]));
     }
     c.setClosed(1);
     c.setKind(ContourNode::kKindCurves);

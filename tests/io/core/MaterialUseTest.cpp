@@ -1,7 +1,7 @@
 // Used length and utilisation of placed layouts whose figures are known by
 // hand; the exact areas of lines and cubic curves.
-#include "LayoutOutputFixtures.h"
 #include "io/core/MaterialUse.h"
+#include "LayoutOutputFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,10 @@ PieceNode holedPlate() {
     ContourNode text = rectContour(40, 40, 10, 5);
     text.setMark(1.0);
     return piece("plate", {layer(1, {rectContour(0, 0, 100, 100)}, 255),
-                           layer(2, {rectContour(10, 10, 20, 20), circleContour(70, 70, 2),
-                                     polyline({{5, 90}, {95, 90}})},
-                                 65280),
+                           layer(2,
+                                 {rectContour(10, 10, 20, 20), circleContour(70, 70, 2),
+                                  polyline({{5, 90}, {95, 90}})},
+                                 8012577),
                            layer(3, {text}, 0)});
 }
 
@@ -66,9 +67,9 @@ TEST(MaterialUse, PlacedPiecesGiveTheFiguresWorkedOutByHand) {
 }
 
 TEST(MaterialUse, MarkerLayersOfACuttingLayoutAreNoMaterial) {
-    Project p = placedProject(
-        {{piece("cut", {layer(1, {rectContour(0, 0, 100, 50)}), layer(8, {rectContour(200, 0, 300, 50)})}),
-          "cut", 0, 0}});
+    Project p = placedProject({{piece("cut", {layer(1, {rectContour(0, 0, 100, 50)}),
+                                              layer(8, {rectContour(200, 0, 300, 50)})}),
+                                "cut", 0, 0}});
     EXPECT_NEAR(materialUse(p, 900).pieceAreaMm2, 100 * 50 + 300 * 50, 1e-6);
     p.layoutHasMarkingLayers = true;
     EXPECT_NEAR(materialUse(p, 900).pieceAreaMm2, 100 * 50, 1e-6);
