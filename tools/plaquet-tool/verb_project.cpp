@@ -2,11 +2,14 @@
 // holds, as JSON, and a read-and-write-back round trip.
 #include "Verb.h"
 
+#include "io/core/MaterialUse.h"
 #include "io/core/ProjectFile.h"
 #include "io/core/ProjectPath.h"
 #include "io/core/ProjectSession.h"
 #include "platform/TextCodec.h"
+#include "settings/MachineParameters.h"
 
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
@@ -58,11 +61,31 @@ nlohmann::ordered_json pieceJson(const PieceCount& count, const PieceNode& piece
 }
 
 int info(const std::vector<std::string>& args) {
-    if (args.size() != 1)
-        throw ToolError("usage: plaquet-tool project info FILE");
-    Project project = readOrThrow(args[0]);
+    // FILE [--para para.dat]: the work height of the utilisation comes from
+    // the machine parameters (1200 x 900 mm without a file).
+    std::string file, para;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--para" && i + 1 < args.size())
+            para = args[++i];
+        else if (file.empty() && !args[i].empty() && args[i][0] != '-')
+            file = args[i];
+        else
+            throw ToolError("usage: plaquet-tool project info FILE [--para para.dat]");
+    }
+    if (file.empty())
+        throw ToolError("usage: plaquet-tool project info FILE [--para para.dat]");
+    MachineParameters machine;
+    std::error_code ec;
+    if (!para.empty() && !std::filesystem::is_regular_file(para, ec))
+        throw ToolError(para + ": no such file");
+    machine.load(para);
+    Project project = readOrThrow(file);
+    const MaterialUse use = materialUse(project, machine.workHeightMm());
     nlohmann::ordered_json j;
     j["placed"] = project.placed.size();
+    j["used_length_mm"] = use.usedLengthMm;
+    j["utilisation_percent"] = use.utilisationPercent;
+    j["work_area"] = {machine.workWidthMm(), machine.workHeightMm()};
     auto records = nlohmann::ordered_json::array();
     for (const auto& placed : project.placed) {
         const PlacementRecord& r = placed.record;
@@ -108,10 +131,12 @@ int project(const std::vector<std::string>& args) {
         return info({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "resave")
         return resave({args.begin() + 1, args.end()});
-    throw ToolError("usage: plaquet-tool project info FILE | project resave IN OUT");
+    throw ToolError(
+        "usage: plaquet-tool project info FILE [--para para.dat] | project resave IN OUT");
 }
 
-const RegisterVerb registered("project", "project info FILE | project resave IN OUT", project);
+const RegisterVerb
+    registered("project", "project info FILE [--para para.dat] | project resave IN OUT", project);
 
 } // namespace
 
