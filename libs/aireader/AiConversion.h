@@ -3,6 +3,7 @@
 #pragma once
 
 #include "libs/aireader/AiPath.h"
+#include "libs/curvemath/CurveMath.h"
 #include "model/OutlineRecords.h"
 
 namespace plaquet::ai {
@@ -15,5 +16,9 @@ namespace plaquet::ai {
 /// points, so a kind-1 segment is always followed by its kind-2 segment.
 /// Layer ordinals count from 1 in order of first appearance.
 PieceRing aiPathsToPieceRing(const AiPathList& paths);
+
+/// The tight box of the path as the contour draws it (curves by their
+/// extremes, not their control points); empty for a path without points.
+curvemath::Box aiPathBox(const AiPath& path);
 
 }  // namespace plaquet::ai

@@ -2,7 +2,9 @@
 // failures into reasons a person can act on.
 #include "libs/aireader/AiReader.h"
 
+#include "libs/aireader/AiConversion.h"
 #include "libs/aireader/AiPathBuilder.h"
+#include "libs/curvemath/DrawingLimits.h"
 #include "libs/aireader/PdfAiInterpreter.h"
 #include "libs/aireader/PsAiInterpreter.h"
 #include "platform/FileBytes.h"
@@ -53,6 +55,9 @@ AiReadResult readAiData(std::string_view bytes, const std::string& description) 
         PdfAiInterpreter pdf;
         try {
             r.paths = pdf.run(bytes, description);
+        } catch (const PdfAiInterpreter::BudgetExceeded& e) {
+            r.error = std::string("the drawing is too large to read: ") + e.what();
+            return r;
         } catch (const std::exception& e) {
             r.error = std::string("cannot read the PDF structure: ") + e.what();
             return r;
@@ -86,6 +91,24 @@ AiReadResult readAiData(std::string_view bytes, const std::string& description) 
         r.paths.clear();
         r.error = "the drawing is too large to read (more than " +
                   std::to_string(AiPathBuilder::kMaxPoints) + " points or too many operators)";
+        return r;
+    }
+    // All paths form one piece: its box must fit a cutting table.
+    curvemath::Box box;
+    for (const AiPath& p : r.paths) {
+        curvemath::Box b = aiPathBox(p);
+        if (!b.empty()) {
+            box.add({b.minX, b.minY});
+            box.add({b.maxX, b.maxY});
+        }
+    }
+    if (!box.empty()) {
+        std::string problem =
+            curvemath::pieceExtentProblem("the drawing", box.minX, box.minY, box.maxX, box.maxY);
+        if (!problem.empty()) {
+            r.paths.clear();
+            r.error = problem;
+        }
     }
     return r;
 }

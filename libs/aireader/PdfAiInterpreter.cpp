@@ -20,22 +20,42 @@ namespace plaquet::ai {
 
 namespace {
 
-// Decoded content is collected up to a limit, so a small compressed stream
-// cannot expand without bound.
+// Decoded content is collected against one budget for the whole file, checked
+// as each piece of decoded data arrives: a small compressed stream (or one
+// stream listed many times) is refused once the budget is spent, never
+// decoded whole first. Once spent, nothing more is taken, even when the PDF
+// library catches the error and goes on with the next stream.
 class LimitedBuffer : public Pipeline {
 public:
-    explicit LimitedBuffer(std::string& out) : Pipeline("content", nullptr), out_(out) {}
+    LimitedBuffer(std::string& out, size_t& budgetLeft)
+        : Pipeline("content", nullptr), out_(out), left_(budgetLeft) {}
     void write(unsigned char const* data, size_t len) override {
-        if (out_.size() + len > kLimit)
-            throw std::length_error("a content stream decodes to more than 256 MB");
+        if (len > left_) {
+            left_ = 0;
+            spent_ = true;
+            throw PdfAiInterpreter::BudgetExceeded();
+        }
+        left_ -= len;
         out_.append(reinterpret_cast<const char*>(data), len);
     }
     void finish() override {}
-    static constexpr size_t kLimit = 256u << 20;
+    bool spent() const { return spent_ || left_ == 0; }
 
 private:
     std::string& out_;
+    size_t& left_;
+    bool spent_ = false;
 };
+
+// Pipes one stream's decoded data into `sink`; false when it cannot be decoded.
+// Throws BudgetExceeded when the file's budget ran out on the way.
+bool pipeDecoded(QPDFObjectHandle stream, LimitedBuffer& sink) {
+    bool attempted = false;
+    bool ok = stream.pipeStreamData(&sink, &attempted, 0, qpdf_dl_generalized, true);
+    if (sink.spent())
+        throw PdfAiInterpreter::BudgetExceeded();
+    return ok;
+}
 
 struct Matrix {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
@@ -67,8 +87,8 @@ struct Operand {
 
 class ContentRun {
 public:
-    ContentRun(AiPathBuilder& path, std::map<std::string, int>& skipped)
-        : path_(path), skipped_(skipped) {}
+    ContentRun(AiPathBuilder& path, std::map<std::string, int>& skipped, size_t& budgetLeft)
+        : path_(path), skipped_(skipped), budgetLeft_(budgetLeft) {}
 
     void interpret(const std::string& content, QPDFObjectHandle resources, int depth);
     bool truncated = false;
@@ -81,6 +101,7 @@ private:
 
     AiPathBuilder& path_;
     std::map<std::string, int>& skipped_;
+    size_t& budgetLeft_;
     GState gs_;
     std::vector<GState> stack_;
     std::vector<Operand> ops_;
@@ -168,8 +189,8 @@ void ContentRun::doXObject(std::string_view name, QPDFObjectHandle& resources, i
         return;
     }
     std::string content;
-    LimitedBuffer sink(content);
-    if (!x.pipeStreamData(&sink, 0, qpdf_dl_generalized, true)) {
+    LimitedBuffer sink(content, budgetLeft_);
+    if (!pipeDecoded(x, sink)) {
         ++skipped_["undecodable forms"];
         return;
     }
@@ -354,11 +375,18 @@ AiPathList PdfAiInterpreter::run(std::string_view pdfBytes, const std::string& d
         throw std::runtime_error("the PDF has no page");
     if (pages.size() > 1)
         skipped_["pages after the first"] = static_cast<int>(pages.size() - 1);
+    // The page's content streams one by one into our own buffer: the PDF
+    // library's own way of joining them decodes all of them in memory first.
+    size_t budgetLeft = kDecodeBudget;
     std::string content;
-    LimitedBuffer sink(content);
-    pages[0].pipeContents(&sink);
+    LimitedBuffer sink(content, budgetLeft);
+    for (QPDFObjectHandle stream : pages[0].getPageContents()) {
+        if (!pipeDecoded(stream, sink))
+            ++skipped_["undecodable content streams"];
+        content += '\n';
+    }
     AiPathBuilder path;
-    ContentRun run(path, skipped_);
+    ContentRun run(path, skipped_, budgetLeft);
     run.interpret(content, pages[0].getAttribute("/Resources", false), 0);
     truncated_ = run.truncated;
     return std::move(path.paths());

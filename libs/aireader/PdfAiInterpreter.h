@@ -7,7 +7,9 @@
 
 #include "libs/aireader/AiPath.h"
 
+#include <cstddef>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,15 @@ namespace plaquet::ai {
 
 class PdfAiInterpreter {
 public:
+    /// Decoded bytes the content streams and forms of one file may take
+    /// together.
+    static constexpr size_t kDecodeBudget = size_t{256} << 20;
+    /// Thrown by run() once the decoded data would exceed the budget.
+    struct BudgetExceeded : std::length_error {
+        BudgetExceeded()
+            : std::length_error("its content streams decode to more than 256 MB together") {}
+    };
+
     /// Reads the first page of a PDF held in memory. Throws std::exception
     /// (qpdf's, or std::runtime_error) with a reason when the PDF cannot be
     /// opened or has no page.

@@ -123,11 +123,20 @@ AiPathList PsAiInterpreter::run(std::string_view data) {
         }
 
         std::string_view op = t.text;
-        if (op == "m" && have(2)) {
+        // Version 9 and later write the path operators as mo, li, cv and cp
+        // (procedures of their prolog over moveto, lineto, curveto and
+        // closepath), with the same operands.
+        if ((op == "m" || op == "mo") && have(2)) {
             path.moveTo(arg(1), arg(0));
-        } else if ((op == "l" || op == "L") && have(2)) {
+        } else if ((op == "l" || op == "L" || op == "li") && have(2)) {
             path.lineTo(arg(1), arg(0));
-        } else if ((op == "c" || op == "C") && have(6)) {
+        } else if (op == "cp") {
+            path.closePath();
+        } else if (op == "np") {
+            path.discard();
+        } else if (op == "ef") {
+            path.paint(fill, true, true);
+        } else if ((op == "c" || op == "C" || op == "cv") && have(6)) {
             path.curveTo(arg(5), arg(4), arg(3), arg(2), arg(1), arg(0));
         } else if ((op == "v" || op == "V") && have(4)) {
             path.curveTo(path.currentX(), path.currentY(), arg(3), arg(2), arg(1), arg(0));

@@ -1,4 +1,5 @@
-// Interprets the body of PostScript-based AI files (versions 3 to 8): the
+// Interprets the body of PostScript-based AI files (versions 3 to 8, and the
+// EPS of later versions with their mo/li/cv/cp path operators): the
 // path, painting and colour operators of the AI format; the prolog and setup
 // (procedure sets, patterns, gradients), text objects and raster data are
 // stepped over.

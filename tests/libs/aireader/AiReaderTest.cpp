@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <zlib.h>
 
 using namespace plaquet;
 using namespace plaquet::ai;
@@ -159,6 +160,88 @@ TEST(AiReader, FailuresSayWhy) {
     }
     AiReadResult missing = generateShapes("/nonexistent/x.ai");
     EXPECT_NE(missing.error.find("cannot open /nonexistent/x.ai"), std::string::npos);
+}
+
+// `megabytes` of blank content, deflated.
+std::string deflatedBlanks(size_t megabytes) {
+    z_stream z{};
+    deflateInit(&z, 1);
+    std::string in(1 << 20, ' '), out;
+    char buf[1 << 16];
+    for (size_t i = 0; i <= megabytes; ++i) {
+        const bool last = i == megabytes;
+        z.next_in = reinterpret_cast<Bytef*>(in.data());
+        z.avail_in = last ? 0 : static_cast<uInt>(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            out.append(buf, sizeof buf - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// Decoded content has one budget for the whole file, spent as it is decoded:
+// a stream listed many times or one large stream is refused once the budget
+// runs out, not decoded whole and compared afterwards.
+TEST(AiReader, DecodedContentHasOneBudgetForTheFile) {
+    const std::string stream = test::pdfStream("/Filter /FlateDecode", deflatedBlanks(40));
+    const std::string large = deflatedBlanks(300);
+    std::string listed = "[";
+    for (int i = 0; i < 8; ++i)
+        listed += "4 0 R ";
+    listed += "5 0 R]";
+    struct Case {
+        const char* name;
+        std::string pdf;
+    } cases[] = {
+        {"one stream listed eight times", test::makePdf("0 0 m 10 0 l S", "<<>>", {stream}, listed)},
+        {"one large stream",
+         test::makePdf("0 0 m 10 0 l S", "<<>>",
+                       {test::pdfStream("/Filter /FlateDecode", large)}, "[4 0 R 5 0 R]")},
+        {"a form drawn after the page's content",
+         test::makePdf("/F Do", "<< /XObject << /F 4 0 R >> >>",
+                       {test::pdfStream("/Type /XObject /Subtype /Form /BBox [0 0 1 1] "
+                                        "/Filter /FlateDecode",
+                                        large)})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AiReadResult r = readAiData(c.pdf);
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.error.find("decode to more than 256 MB"), std::string::npos) << r.error;
+    }
+    // Within the budget, the same streams read.
+    AiReadResult fine = readAiData(test::makePdf("0 0 m 10 0 l S", "<<>>", {stream}, "[4 0 R 4 0 R 5 0 R]"));
+    EXPECT_TRUE(fine.ok()) << fine.error;
+}
+
+// Illustrator 9 and later write their EPS paths with mo, li, cv and cp.
+TEST(AiReader, LaterEpsPathOperatorsRead) {
+    AiReadResult r = readAiData("%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(R) 9.0\n"
+                                "%%EndSetup\n0 0 0 1 k\n0 0 mo\n72 0 li\n72 36 72 72 0 72 cv\ncp\nf\n"
+                                "1 0 0 0 K\n0 0 mo\n10 10 li\nS\n0 0 mo 5 5 li np\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(shapeOf(r.paths), "cAACCAA@000000 oAA@FFFF00");
+}
+
+// Contours are boxed by their curves, not by their control points, and a
+// drawing no cutting table could hold is refused.
+TEST(AiReader, TightBoxesAndSaneSizes) {
+    AiReadResult r = readAiData("%!PS-Adobe-3.0\n%%EndSetup\n0 0 m\n0 72 72 72 72 0 c\nS\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    PieceRing ring = aiPathsToPieceRing(r.paths);
+    const ContourNode& c = ring[0].layers[0].contours[0];
+    EXPECT_NEAR(c.maxY(), 0.75 * 72 * kMm, 1e-9);
+    EXPECT_NEAR(c.maxX(), 72 * kMm, 1e-9);
+
+    for (const char* body : {"0 0 m\n1e30 1e30 L\nS\n", "0 0 m\n0 4e6 1 4e6 1 0 c\nS\n"}) {
+        AiReadResult huge = readAiData(std::string("%!PS-Adobe-3.0\n%%EndSetup\n") + body);
+        EXPECT_FALSE(huge.ok()) << body;
+        EXPECT_NE(huge.error.find("larger than any cutting table"), std::string::npos) << huge.error;
+    }
 }
 
 AiPath path(std::string types, uint32_t color = 0, bool closed = false) {

@@ -9,16 +9,19 @@
 namespace plaquet::test {
 
 /// `extra` objects are numbered from 4 on (1 catalog, 2 pages, 3 page, then
-/// the page content as the last object).
+/// the page content as the last object). `contents`, when given, is the
+/// page's /Contents entry instead of a reference to that last object.
 inline std::string makePdf(const std::string& content, const std::string& resources = "<<>>",
-                           const std::vector<std::string>& extra = {}) {
+                           const std::vector<std::string>& extra = {},
+                           const std::string& contents = "") {
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
     };
     const size_t contentId = 4 + extra.size();
     objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources " + resources +
-                      " /Contents " + std::to_string(contentId) + " 0 R >>");
+                      " /Contents " +
+                      (contents.empty() ? std::to_string(contentId) + " 0 R" : contents) + " >>");
     for (const auto& e : extra)
         objects.push_back(e);
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
