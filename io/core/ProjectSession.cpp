@@ -35,6 +35,12 @@ ProjectSession::Outcome ProjectSession::open(Project& project, const std::string
     return {};
 }
 
+void ProjectSession::restoreRecovered(const std::string& originalPath) {
+    mChanged = true;
+    mPath = originalPath;
+    mTitle = mProgramTitle + " - " + (originalPath.empty() ? mUntitledText : originalPath);
+}
+
 void ProjectSession::startNew(Project& project) {
     project.reset();
     mChanged = false;

@@ -51,6 +51,10 @@ public:
     Outcome open(Project& project, const std::string& path);
     /// Empties the project and shows it as new.
     void startNew(Project& project);
+    /// A recovery copy has replaced the project: it shows with the path of
+    /// the project it belongs to ("" for one never saved) and counts as
+    /// changed, as it is not saved there yet.
+    void restoreRecovered(const std::string& originalPath);
 
 private:
     std::string mProgramTitle;
