@@ -74,8 +74,7 @@ void KivVisionCameraManager::SetStopTime(int stopTime) { mStopTime = stopTime; }
 
 void KivVisionCameraManager::GetImageSize(int camera, int& width, int& height, int& channels) {
     if (!validCamera(camera)) {
-        std::printf("GetImageSize Input %d index", camera);
-        std::fflush(stdout);
+        std::fprintf(stderr, "GetImageSize Input %d index\n", camera);
         return;
     }
     width = mCameras[camera]->GetWidth(0);

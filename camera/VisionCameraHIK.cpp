@@ -108,8 +108,7 @@ bool VisionCameraHIK::OpenCamera() {
         return false;
     }
     if (sdk->OpenDevice(mHandle, KCS_ACCESS_EXCLUSIVE, 0) != KCS_OK) {
-        std::printf("OpenDeviceFailed\n");
-        std::fflush(stdout);
+        std::fprintf(stderr, "OpenDeviceFailed\n");
         return false;
     }
     LoadCameraPara();
@@ -124,7 +123,7 @@ bool VisionCameraHIK::OpenCamera() {
     }
     if (sdk->SetEnumValue) {
         if (int rc = sdk->SetEnumValue(mHandle, "ExposureMode", 0); rc != KCS_OK)
-            std::printf("ExposureMode%d\n", rc);
+            std::fprintf(stderr, "ExposureMode%d\n", rc);
         sdk->SetEnumValue(mHandle, "ExposureAuto", 0);
     }
     if (sdk->GetEnumValue) {
