@@ -14,8 +14,9 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-wqy-microhei
   python3-ezdxf  # peer reader for the DXF tests
   libqpdf-dev hp2xx poppler-utils
-)
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev libopencv-calib3d-dev  # calibration
+  libaravis-dev aravis-tools libusb-1.0-0-dev  # camera layer; fake GigE camera of the tests
+)
 
 missing=()
 for p in "${packages[@]}"; do
