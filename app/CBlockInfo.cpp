@@ -7,14 +7,18 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <iterator>
+
 namespace plaquet {
 
 namespace {
 
-// Grid of the visible buttons: two columns, four rows.
-constexpr int kShown[] = {CBlockInfo::kImport,   CBlockInfo::kExport,    CBlockInfo::kExportCut,
-                          CBlockInfo::kNew,      CBlockInfo::kSave,      CBlockInfo::kOpen,
-                          CBlockInfo::kSettings, CBlockInfo::kPhotograph};
+// Grid of the visible buttons: two columns, as many rows as they need.
+constexpr int kShown[] = {
+    CBlockInfo::kImport,   CBlockInfo::kExport,     CBlockInfo::kExportCut,
+    CBlockInfo::kNew,      CBlockInfo::kSave,       CBlockInfo::kOpen,
+    CBlockInfo::kSettings, CBlockInfo::kPhotograph, CBlockInfo::kExportDrawing};
+constexpr int kShownCount = static_cast<int>(std::size(kShown));
 
 } // namespace
 
@@ -39,6 +43,8 @@ CBlockInfo::CBlockInfo(QWidget* mainWindow) : QWidget(mainWindow), mMainWindow(m
     make(kOpen, msg::kOpenProject, 0);
     connect(make(kSettings, 0, 0), &QPushButton::clicked, this, &CBlockInfo::settingsRequested);
     connect(make(kPhotograph, 0, 0), &QPushButton::clicked, this, &CBlockInfo::photographRequested);
+    connect(make(kExportDrawing, 0, 0), &QPushButton::clicked, this,
+            &CBlockInfo::drawingExportRequested);
     make(kProjection, 0, 0)->hide(); // kept for its caption and state, never shown
 }
 
@@ -48,10 +54,10 @@ QPushButton* CBlockInfo::button(int id) const {
 }
 
 void CBlockInfo::resizeEvent(QResizeEvent*) {
-    const int margin = 6, gap = 6, cols = 2, rows = 4;
+    const int margin = 6, gap = 6, cols = 2, rows = (kShownCount + cols - 1) / cols;
     int w = (width() - 2 * margin - (cols - 1) * gap) / cols;
     int h = (height() - 2 * margin - (rows - 1) * gap) / rows;
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < kShownCount; ++i)
         mButtons[kShown[i]]->setGeometry(margin + (i % cols) * (w + gap),
                                          margin + (i / cols) * (h + gap), w, h);
 }

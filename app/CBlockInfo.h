@@ -29,6 +29,7 @@ public:
         kSettings = 1033,
         kProjection = 1034,
         kPhotograph = 1087,
+        kExportDrawing = 1241, ///< "导出DXF/SVG": the layout as DXF and SVG files
     };
 
     /// Posts its commands to `mainWindow`, which is also its parent.
@@ -45,6 +46,7 @@ public:
 signals:
     void settingsRequested();
     void photographRequested();
+    void drawingExportRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
