@@ -409,12 +409,15 @@ void CITSViewDlg::paintEvent(QPaintEvent*) {
     if (mView.applyPendingFit(machineWidthMm(), machineHeightMm()) && mLayerDirty == 0)
         mLayerDirty = 1;
     loadPhotoIfPending();
-    if (mLayerDirty != 0)
+    if (mLayerDirty != 0) {
         rebuildStaticLayer(size(), devicePixelRatioF());
+        mStatusText = statusLine ? statusLine() : QString();
+    }
 
     QPainter painter(this);
     painter.drawImage(0, 0, mCache);
     drawDynamic(painter);
+    drawStatusLine(painter);
 
     if (!mOverlay.isEmpty()) {
         QFont font("Arial");

@@ -74,6 +74,11 @@ public:
     void clearAll();
     /// Yes/No questions (caption id, text id); the main window answers them.
     std::function<bool(int captionId, int textId)> askYesNo;
+    /// The text of the status line along the canvas's bottom edge (the
+    /// material use); asked for whenever the placed layout is redrawn, which
+    /// every placement, removal and group command does.
+    std::function<QString()> statusLine;
+    QString statusText() const { return mStatusText; }
 
     RedrawTarget redrawTarget() const { return mRedrawTarget; }
     /// Counts paints (the repaint policy is tested on it).
@@ -108,6 +113,7 @@ private:
     void drawStaticLayer(QPainter& painter);
     void drawDynamic(QPainter& painter);
     QString hoverText() const;
+    void drawStatusLine(QPainter& painter);
     /// Carries out what the engine asked for; moves only mark for the timer.
     void serve(bool fromMouseMove = false);
     PointPx px(const QMouseEvent* event);
@@ -126,6 +132,7 @@ private:
     int mLayerDirty = -1;
 
     QString mOverlay;
+    QString mStatusText;
     std::unique_ptr<LayoutWorkspace> mWorkspace;
 
     QTimer* mTimer = nullptr;
