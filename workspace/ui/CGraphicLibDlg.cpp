@@ -333,6 +333,10 @@ void CGraphicLibDlg::runCommand(int id) {
         emit displaySettingsRequested();
         return;
     }
+    if (id == kEditShape) {
+        emit editShapeRequested();
+        return;
+    }
     DeleteResult result = DeleteResult::NothingToDelete;
     if (id == kDeletePiece)
         result = deletePiece(*mProject, mProject->selection.drawing, mProject->selection.piece);

@@ -76,6 +76,9 @@ signals:
     void quantityDialogRequested();
     /// The display settings command: the display selection dialog's turn.
     void displaySettingsRequested();
+    /// The edit-shape command: the piece graphic editor's turn (the program
+    /// opens it; the library lies below the size-mark widgets).
+    void editShapeRequested();
     /// A message box by language text id.
     void messageRequested(int textId);
 
