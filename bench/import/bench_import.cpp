@@ -2,6 +2,10 @@
 // inner lines drawn as loose connected LINE runs, punch holes and a name
 // text), beside the reader alone on the same file in the same run; prints
 // both times and the ratio. Target: the whole import under 1 s.
+// Then the memory a whole import takes per input point, on a large plot
+// (many pen-down runs) and on a DXF holding one long polyline: the peak
+// resident size during the import over the points of the file. Target: at
+// most 150 bytes per point.
 #include "io/core/DrawingReaders.h"
 #include "io/core/ImportPipeline.h"
 #include "platform/LargePages.h"
@@ -11,6 +15,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -170,6 +176,88 @@ void BM_ReaderAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_ReaderAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Resident and peak resident size of this process, in bytes.
+size_t statusBytes(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return static_cast<size_t>(std::strtoull(line.c_str() + std::strlen(key), nullptr, 10)) *
+                   1024;
+    return 0;
+}
+
+// A plot of `points` points in pen-down runs of 400, in three pens.
+std::string largePlot(size_t points) {
+    std::string s = "IN;";
+    char buf[48];
+    for (size_t i = 0; i < points; ++i) {
+        const size_t run = i / 400, k = i % 400;
+        if (k == 0) {
+            std::snprintf(buf, sizeof buf, "SP%zu;PU%zu,%zu;PD", 1 + run % 3, (run % 50) * 4000,
+                          (run / 50 % 50) * 4000);
+            s += buf;
+            continue;
+        }
+        const double a = 2 * std::numbers::pi * static_cast<double>(k) / 399;
+        std::snprintf(buf, sizeof buf, "%d,%d%c",
+                      static_cast<int>((run % 50) * 4000 + 1500 + 1500 * std::cos(a)),
+                      static_cast<int>((run / 50 % 50) * 4000 + 1500 * std::sin(a)),
+                      k == 399 ? ';' : ',');
+        s += buf;
+    }
+    return s;
+}
+
+// A DXF of one closed LWPOLYLINE of `points` vertices.
+std::string largePolyline(size_t points) {
+    std::string s = "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n" +
+                    std::to_string(points) + "\n70\n1\n";
+    char buf[64];
+    for (size_t i = 0; i < points; ++i) {
+        const double a = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(points);
+        std::snprintf(buf, sizeof buf, "10\n%.4f\n20\n%.4f\n", 5000 + 4000 * std::cos(a),
+                      5000 + 4000 * std::sin(a));
+        s += buf;
+    }
+    return s + "0\nENDSEC\n0\nEOF\n";
+}
+
+// Peak resident bytes of a whole import of `content` (written to a file
+// first) over `points`, beside the file size.
+void memoryPerPoint(const char* what, const std::string& extension, std::string content,
+                    size_t points) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("plaquet-bench-memory-" + std::to_string(getpid()) + extension);
+    std::ofstream(path, std::ios::binary) << content;
+    const double fileMb = static_cast<double>(content.size()) / 1e6;
+    std::string().swap(content);
+    // Resets the peak to the present resident size.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const size_t before = statusBytes("VmRSS:");
+    size_t pieces = 0;
+    {
+        plaquet::Settings s = importSettings();
+        plaquet::DrawingReadResult read = plaquet::DrawingReaders::standard().read(path.string(), s);
+        if (read.ok) {
+            plaquet::ImportPipeline pipeline;
+            pipeline.prepare(std::move(read.ring), path.string(), s);
+            s.chosenParts = {0, 2};
+            std::optional<plaquet::DrawingRecord> record = pipeline.finish(s);
+            pieces = record ? record->pieces.size() : 0;
+        } else {
+            std::printf("%s: %s\n", what, read.error.c_str());
+        }
+    }
+    const size_t peak = statusBytes("VmHWM:");
+    std::filesystem::remove(path);
+    std::printf("memory of a whole import, %s: %zu points (%.1f MB file, %zu pieces), peak %.0f MB "
+                "above the %.0f MB before, %.0f bytes per point (target 150)\n",
+                what, points, fileMb, pieces, static_cast<double>(peak - before) / 1e6,
+                static_cast<double>(before) / 1e6,
+                static_cast<double>(peak - before) / static_cast<double>(points));
+}
+
 template <typename F> double bestSeconds(F&& f, int runs) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
@@ -186,6 +274,16 @@ template <typename F> double bestSeconds(F&& f, int runs) {
 int main(int argc, char** argv) {
     // Measured as the program runs: with large heap pages.
     plaquet::useLargeHeapPages(argv);
+    constexpr size_t kMemoryPoints = 2'000'000;
+    if (argc == 3 && std::string(argv[1]) == "--memory") {
+        // One measurement in a process of its own, so no heap left over from
+        // another run hides what the import takes.
+        if (std::string(argv[2]) == "plt")
+            memoryPerPoint("PLT", ".plt", largePlot(kMemoryPoints), kMemoryPoints);
+        else
+            memoryPerPoint("DXF polyline", ".dxf", largePolyline(kMemoryPoints), kMemoryPoints);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     const double whole = bestSeconds([] { benchmark::DoNotOptimize(wholeImport()); }, 3);
@@ -196,5 +294,10 @@ int main(int argc, char** argv) {
                 whole * 1e3, reader * 1e3, whole / reader);
     std::filesystem::remove(modelPath());
     benchmark::Shutdown();
+    std::fflush(stdout);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (const char* kind : {"plt", "dxf"})
+        if (std::system(("'" + self + "' --memory " + kind).c_str()) != 0)
+            std::printf("the memory measurement of %s failed\n", kind);
     return 0;
 }

@@ -220,8 +220,10 @@ std::optional<DrawingRecord> ImportPipeline::finish(const Settings& settings,
     }
 
     DrawingRecord record;
-    record.pieces = ring;
+    // The ring itself becomes the pieces: a copy would hold the drawing a
+    // third time at the peak of the import.
     record.workingPieces = flattenedCopy(ring, kLayoutFlattenStep);
+    record.pieces = std::move(ring);
     record.setPath(utf8ToNarrow(pending.path));
     for (const auto& p : record.pieces) {
         std::string block = narrowToUtf8(p.name());

@@ -19,7 +19,7 @@ DrawingReadResult readDxf(const std::string& path, const Settings& s) {
     reader.setParameter(dxf::DxfReader::kParamGroup, 0, 0);
     if (count <= 0)
         return {false, reader.error().empty() ? path + ": no pieces found" : reader.error(), {}};
-    return {true, {}, reader.pieces()};
+    return {true, {}, reader.takePieces()};
 }
 
 DrawingReadResult readPlt(const std::string& path, const Settings& s) {
