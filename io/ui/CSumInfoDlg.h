@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QDialogButtonBox;
+class QLabel;
 class QTableWidget;
 
 namespace plaquet {
@@ -17,6 +18,9 @@ public:
     explicit CSumInfoDlg(const Project& project, QWidget* parent = nullptr);
 
     const std::vector<SummaryEntry>& entries() const { return mEntries; }
+    /// A line under the list with the layout's material use; empty hides it.
+    void setMaterialUse(const QString& line);
+    QString materialUse() const;
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -28,6 +32,7 @@ private:
     std::vector<SummaryEntry> mEntries;
     QTableWidget* mList;
     QDialogButtonBox* mButtons;
+    QLabel* mMaterialUse = nullptr;
 };
 
 } // namespace plaquet
