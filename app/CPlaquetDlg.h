@@ -23,6 +23,7 @@ class CGraphicLibDlg;
 class CITSViewDlg;
 class CLoadingDlg;
 class CPartPropertyDlg;
+class MainWindowExtras;
 
 class CPlaquetDlg : public QDialog {
     Q_OBJECT
