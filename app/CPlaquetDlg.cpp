@@ -5,6 +5,7 @@
 #include "CBlockInfo.h"
 #include "CLoadingDlg.h"
 #include "CMoreSetDlg.h"
+#include "MainWindowExtras.h"
 #include "settings/AppState.h"
 #include "settings/FileFilter.h"
 #include "io/core/CompanionExport.h"
@@ -118,12 +119,15 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     mToolbar->button(CBlockInfo::kPhotograph)->setEnabled(false);
     updateProjectionButton();
 
+    mExtras = new MainWindowExtras(*this);
+
     resize(1280, 800);
     setWindowState(Qt::WindowMaximized);
     mToolbar->setFocus();
 }
 
 CPlaquetDlg::~CPlaquetDlg() {
+    mExtras->cleanExit(); // a clean exit leaves no recovery copy
     if (mImportThread) { // the read it runs writes into storage it shares with this window
         mImportThread->wait();
         delete mImportThread;
@@ -323,6 +327,8 @@ bool CPlaquetDlg::saveProject() {
         return false;
     }
     setWindowTitle(QString::fromStdString(mSession.windowTitle()));
+    if (outcome.status == ProjectSession::Status::Done)
+        mExtras->projectSaved();
     return outcome.status == ProjectSession::Status::Done;
 }
 

@@ -39,6 +39,12 @@ public:
     CITSViewDlg* canvas() const { return mCanvas; }
     CLoadingDlg* loadingWindow() const { return mLoading; }
     CPartPropertyDlg* properties() const { return mProperties; }
+    /// Material use, the DXF/SVG export and the recovery copies.
+    MainWindowExtras* extras() const { return mExtras; }
+    /// Starts the recovery copies (every `autosave_s` seconds) in `folder`,
+    /// by default the recovery folder beside the settings, and offers a copy
+    /// found there once the window runs. Until this is called there are none.
+    void startRecovery(const std::string& folder = {});
     Project& project() { return mProject; }
     ProjectSession& session() { return mSession; }
 
@@ -137,6 +143,8 @@ private:
     ImportPipeline mImport;
     QThread* mImportThread = nullptr;
     CompanionLink* mCompanion = nullptr;
+    MainWindowExtras* mExtras = nullptr;
+    friend class MainWindowExtras;
 };
 
 } // namespace plaquet

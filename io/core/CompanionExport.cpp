@@ -4,6 +4,7 @@
 #include "io/core/LayoutBlock.h"
 #include "model/ByteImage.h"
 #include "model/RingOperations.h"
+#include "settings/MessageTexts.h"
 
 namespace plaquet {
 
@@ -11,7 +12,7 @@ namespace {
 constexpr uint32_t kTypeExport = 21;
 constexpr uint32_t kTypeExportAndCut = 22;
 constexpr uint32_t kTypeCrosses = 23;
-constexpr int kTextNothingPlaced = 100039;
+constexpr int kTextNothingPlaced = textid::kNothingPlaced;
 constexpr int16_t kExportedMark = 9;
 constexpr uint16_t kMarkerOrdinals[] = {8, 9};
 

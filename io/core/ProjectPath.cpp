@@ -12,24 +12,16 @@ std::string upper(std::string s) {
     return s;
 }
 
-void replaceAll(std::string& s, const std::string& from, const std::string& to) {
-    for (size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
-        s.replace(pos, from.size(), to);
-}
-
 } // namespace
 
 std::string fixUpProjectExtension(const std::string& path) {
-    std::string u = upper(path);
-    size_t plq = u.find(".PLQ");
-    if (plq == std::string::npos && u.find(".ZRPRJ") == std::string::npos)
-        return path + ".PLQ";
-    std::string out = path;
-    if (plq != std::string::npos && plq > 0)
-        replaceAll(out, ".plq", ".PLQ");
-    else
-        replaceAll(out, ".zrprj", ".ZRPRJ");
-    return out;
+    size_t slash = path.rfind('/');
+    std::string name = upper(slash == std::string::npos ? path : path.substr(slash + 1));
+    size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    if (ext == ".PLQ" || ext == ".ZRPRJ")
+        return path;
+    return path + ".PLQ";
 }
 
 bool isScrambledProjectPath(const std::string& path, int projectType) {
@@ -42,13 +34,14 @@ bool isScrambledProjectPath(const std::string& path, int projectType) {
 
 std::string projectSaveFilter(int projectType) {
     return projectType == kProjectTypeWithZrprj
-               ? "PLQ file(*.PLQ)|*.PLQ|ZRPRJ Files(*.ZRPRJ)|*.ZRPRJ||"
-               : "PLQ file(*.PLQ)|*.PLQ||";
+               ? "PLQ file(*.PLQ;*.plq)|*.PLQ;*.plq|ZRPRJ Files(*.ZRPRJ;*.zrprj)|*.ZRPRJ;*.zrprj||"
+               : "PLQ file(*.PLQ;*.plq)|*.PLQ;*.plq||";
 }
 
 std::string projectOpenFilter(int projectType) {
-    return projectType == kProjectTypeWithZrprj ? "Supported file(*.plq;*.zrprj)|*.plq;*.zrprj|"
-                                                : "PLQ file(*.plq)|*.plq|";
+    return projectType == kProjectTypeWithZrprj
+               ? "Supported file(*.plq;*.PLQ;*.zrprj;*.ZRPRJ)|*.plq;*.PLQ;*.zrprj;*.ZRPRJ|"
+               : "PLQ file(*.plq;*.PLQ)|*.plq;*.PLQ|";
 }
 
 } // namespace plaquet

@@ -3,6 +3,9 @@
 
 #include "io/core/ProjectFile.h"
 #include "io/core/ProjectPath.h"
+#include "settings/MessageTexts.h"
+
+#include <fstream>
 
 namespace plaquet {
 
@@ -18,7 +21,7 @@ ProjectSession::Outcome ProjectSession::save(const Project& project,
     std::string reason =
         writeProjectFile(path, project, isScrambledProjectPath(path, mProjectType));
     if (!reason.empty())
-        return {Status::Failed, kSaveFailedMessage, reason};
+        return {Status::Failed, kSaveFailedMessage, reason, textid::kProjectNotWritten};
     mChanged = false;
     mPath = path;
     mTitle = mProgramTitle + " - " + path;
@@ -27,8 +30,12 @@ ProjectSession::Outcome ProjectSession::save(const Project& project,
 
 ProjectSession::Outcome ProjectSession::open(Project& project, const std::string& path) {
     std::string reason = readProjectFile(path, isScrambledProjectPath(path, mProjectType), project);
-    if (!reason.empty())
-        return {Status::Failed, kOpenFailedMessage, reason};
+    if (!reason.empty()) {
+        // A file that opens but does not read whole is damaged or cut short.
+        const bool opens = std::ifstream(path, std::ios::binary).good();
+        return {Status::Failed, kOpenFailedMessage, reason,
+                opens ? textid::kProjectDamaged : textid::kProjectNotOpened};
+    }
     mChanged = false;
     mPath = path;
     mTitle = mProgramTitle + " - " + path;

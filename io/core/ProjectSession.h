@@ -36,7 +36,8 @@ public:
     struct Outcome {
         Status status = Status::Done;
         std::string message; ///< for the message box when failed
-        std::string reason;  ///< what went wrong, for people
+        std::string reason;  ///< what went wrong, in technical terms (for support)
+        int textId = 0;      ///< what went wrong for the operator: a language text, 0 none
     };
 
     /// Whether saving does anything (it needs at least one drawing).

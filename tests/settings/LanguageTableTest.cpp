@@ -1,9 +1,13 @@
 // Language table: file choice, first definition wins, missing ids as numbers.
 #include "settings/AppState.h"
+#include "settings/MessageTexts.h"
 
 #include "../platform/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
 
 using namespace plaquet;
 
@@ -48,5 +52,45 @@ TEST(LanguageTable, ShippedFilesDefineTheSameIds) {
     for (int id : {1, 2, 1025, 1031, 100028, 100041}) {
         EXPECT_TRUE(chs.has(id)) << id;
         EXPECT_TRUE(en.has(id)) << id;
+    }
+}
+
+namespace {
+
+const char* const kShippedFiles[] = {"lang_chs.ini", "lang_en.ini", "lang_other.ini"};
+
+std::string shippedFile(const char* name) {
+    return std::string(PLAQUET_SOURCE_DIR) + "/resources/MorvanePlaquet/Language/" + name;
+}
+
+} // namespace
+
+TEST(LanguageTable, ShippedFilesDefineEveryIdOnce) {
+    // The first definition wins, so a second one is a text nobody ever sees,
+    // and usually means one id serves two meanings.
+    for (const char* name : kShippedFiles) {
+        std::ifstream in(shippedFile(name));
+        ASSERT_TRUE(in) << name;
+        std::map<long, int> firstLine;
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            size_t eq = line.find('=');
+            size_t start = line.find_first_not_of(" \t");
+            if (eq == std::string::npos || start == std::string::npos || line[start] == ';')
+                continue;
+            long id = std::stol(line.substr(start, eq - start));
+            auto [at, inserted] = firstLine.emplace(id, number);
+            EXPECT_TRUE(inserted) << name << ": id " << id << " on lines " << at->second << " and "
+                                  << number;
+        }
+    }
+}
+
+TEST(LanguageTable, EveryShownMessageIsInEveryFile) {
+    for (const char* name : kShippedFiles) {
+        LanguageTable table;
+        table.loadFile(shippedFile(name));
+        for (int32_t id : textid::kAll)
+            EXPECT_TRUE(table.has(id)) << name << " lacks " << id;
     }
 }

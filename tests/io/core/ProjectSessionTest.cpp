@@ -10,15 +10,35 @@
 namespace plaquet {
 namespace {
 
-TEST(ProjectPath, ExtensionIsFixedUpAsTyped) {
+TEST(ProjectPath, ExtensionIsKeptAsTypedOrAppended) {
+    // On Linux "p1.plq" and "p1.PLQ" are two files: the name typed is the
+    // name written.
     const std::pair<const char*, const char*> cases[] = {
-        {"/p/shoe", "/p/shoe.PLQ"},         {"/p/shoe.plq", "/p/shoe.PLQ"},
-        {"/p/shoe.Plq", "/p/shoe.Plq"}, // only the lower-case spelling is rewritten
-        {"/p/shoe.zrprj", "/p/shoe.ZRPRJ"}, {"/p/a.plq/shoe.zrprj", "/p/a.PLQ/shoe.zrprj"},
+        {"/p/shoe", "/p/shoe.PLQ"},
+        {"/p/shoe.plq", "/p/shoe.plq"},
+        {"/p/shoe.Plq", "/p/shoe.Plq"},
+        {"/p/shoe.PLQ", "/p/shoe.PLQ"},
+        {"/p/shoe.zrprj", "/p/shoe.zrprj"},
+        {"/p/shoe.ZrPrj", "/p/shoe.ZrPrj"},
+        {"/p/a.plq/shoe", "/p/a.plq/shoe.PLQ"}, // a folder's name is not the file's extension
+        {"/p/shoe.plq.txt", "/p/shoe.plq.txt.PLQ"},
         {"/p/shoe.txt", "/p/shoe.txt.PLQ"},
+        {"/p/.plq", "/p/.plq.PLQ"}, // a hidden file's name, not an extension
     };
     for (const auto& [typed, saved] : cases)
         EXPECT_EQ(fixUpProjectExtension(typed), saved) << typed;
+}
+
+TEST(ProjectPath, DialogsListBothLetterCases) {
+    for (int type : {0, 1}) {
+        std::string open = projectOpenFilter(type), save = projectSaveFilter(type);
+        for (const char* pattern : {"*.plq", "*.PLQ"}) {
+            EXPECT_NE(open.find(pattern), std::string::npos) << type << " " << pattern;
+            EXPECT_NE(save.find(pattern), std::string::npos) << type << " " << pattern;
+        }
+    }
+    EXPECT_NE(projectOpenFilter(1).find("*.zrprj"), std::string::npos);
+    EXPECT_NE(projectOpenFilter(1).find("*.ZRPRJ"), std::string::npos);
 }
 
 TEST(ProjectPath, OnlyTypeOneZrprjFilesAreUnscrambled) {
@@ -48,9 +68,9 @@ TEST_F(ProjectSessionTest, SaveFixesTheNameClearsTheFlagAndShowsThePath) {
     // Type 1 writes .zrprj unscrambled, and opens it unscrambled.
     session.setProjectType(1);
     ASSERT_EQ(session.save(p, dir.file("shoe.zrprj")).status, ProjectSession::Status::Done);
-    EXPECT_EQ(dir.read("shoe.ZRPRJ"), encodeProjectFile(p, false));
+    EXPECT_EQ(dir.read("shoe.zrprj"), encodeProjectFile(p, false));
     Project back;
-    ASSERT_EQ(session.open(back, dir.file("shoe.ZRPRJ")).status, ProjectSession::Status::Done);
+    ASSERT_EQ(session.open(back, dir.file("shoe.zrprj")).status, ProjectSession::Status::Done);
     EXPECT_EQ(back.drawings[1], p.drawings[1]);
     EXPECT_EQ(back.placed.size(), 2u);
 }

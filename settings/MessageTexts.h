@@ -1,0 +1,59 @@
+// The message texts the program shows, by their language id. The code names
+// them from here only, and a test checks that every language file defines
+// each of them (a missing one would show the operator its number).
+#pragma once
+
+#include <cstdint>
+
+namespace plaquet::textid {
+
+inline constexpr int32_t kPlannedCount = 100012;      ///< "计划数量:" label
+inline constexpr int32_t kCompletedCount = 100013;    ///< "完成数量:" label
+inline constexpr int32_t kPiecePlacedNoDelete = 100014;
+inline constexpr int32_t kLinesMerged = 100015;
+inline constexpr int32_t kNotEnoughQuantity = 100016;
+inline constexpr int32_t kPage = 100017;              ///< display preview page caption
+inline constexpr int32_t kSizeMarkTargetsTitle = 100022;
+inline constexpr int32_t kSummaryPiece = 100024;
+inline constexpr int32_t kSummaryLeft = 100025;
+inline constexpr int32_t kSummaryRight = 100026;
+inline constexpr int32_t kSummaryTotal = 100027;
+inline constexpr int32_t kShowProjection = 100028;
+inline constexpr int32_t kHideProjection = 100029;
+inline constexpr int32_t kNotice = 100035;            ///< caption of questions and notes
+inline constexpr int32_t kClearLayoutQuestion = 100036;
+inline constexpr int32_t kSaveFirstQuestion = 100037;
+inline constexpr int32_t kConfirm = 100038;           ///< caption: save first, export and cut
+inline constexpr int32_t kNothingPlaced = 100039;
+inline constexpr int32_t kQuitQuestion = 100040;
+inline constexpr int32_t kSaveOnQuitQuestion = 100041;
+inline constexpr int32_t kLanguageChinese = 100042;
+inline constexpr int32_t kLanguageOther = 100043;
+inline constexpr int32_t kCutQuestion = 100051;
+inline constexpr int32_t kUntitled = 100052;
+inline constexpr int32_t kApplyToPiece = 100058;
+inline constexpr int32_t kApplyToDrawing = 100059;
+inline constexpr int32_t kDuplicateRectangle = 100060;
+inline constexpr int32_t kCalibrationUnavailable = 100200;
+inline constexpr int32_t kImportFailed = 100201;
+inline constexpr int32_t kLanguageAtNextStart = 100260;
+inline constexpr int32_t kSettingsNotSaved = 100261;
+inline constexpr int32_t kProjectNotOpened = 100262;
+inline constexpr int32_t kProjectDamaged = 100263;
+inline constexpr int32_t kProjectNotWritten = 100264;
+inline constexpr int32_t kAbout = 101;                ///< "关于 Plaquet(&A)..." system menu entry
+
+/// Every id above.
+inline constexpr int32_t kAll[] = {
+    kPlannedCount,       kCompletedCount,    kPiecePlacedNoDelete,  kLinesMerged,
+    kNotEnoughQuantity,  kPage,              kSizeMarkTargetsTitle, kSummaryPiece,
+    kSummaryLeft,        kSummaryRight,      kSummaryTotal,         kShowProjection,
+    kHideProjection,     kNotice,            kClearLayoutQuestion,  kSaveFirstQuestion,
+    kConfirm,            kNothingPlaced,     kQuitQuestion,         kSaveOnQuitQuestion,
+    kLanguageChinese,    kLanguageOther,     kCutQuestion,          kUntitled,
+    kApplyToPiece,       kApplyToDrawing,    kDuplicateRectangle,   kCalibrationUnavailable,
+    kImportFailed,       kLanguageAtNextStart, kSettingsNotSaved,   kAbout,
+    kProjectNotOpened,   kProjectDamaged,    kProjectNotWritten,
+};
+
+} // namespace plaquet::textid
