@@ -101,5 +101,36 @@ TEST(LibraryEdits, DeletingADrawingShiftsLaterDrawings) {
     EXPECT_EQ(p.drawings.size(), 2u);
 }
 
+TEST(LibraryEdits, MergingADrawingsLinesGivesEachPieceWithoutACopyOne) {
+    // Piece 0's outline arrives as two open halves meeting at their ends.
+    PieceNode broken;
+    broken.setName("split");
+    LayerNode layer;
+    ContourNode first, second;
+    first.segments = {SegmentNode::line(0, 0, 10, 0), SegmentNode::line(10, 0, 10, 10)};
+    second.segments = {SegmentNode::line(10, 10, 0, 10), SegmentNode::line(0, 10, 0, 0.05)};
+    layer.contours = {first, second};
+    broken.layers.push_back(layer);
+    Project p;
+    p.drawings.push_back(drawing({"split", "kept"}));
+    p.drawings[0].pieces[0] = broken;
+    p.drawings[0].rebuildWorkingPieces();
+    p.drawings[0].mergedCopies = {{1, square("kept'")}};
+
+    EXPECT_EQ(mergeDrawingLines(p, 0), 1);
+    const auto& copies = p.drawings[0].mergedCopies;
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0].copy.name(), "kept'") << "an existing copy stays as it is";
+    const MergedCopy* made = p.drawings[0].mergedCopyOf(0);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->copy.layers.size(), 1u);
+    ASSERT_EQ(made->copy.layers[0].contours.size(), 1u) << "the halves are one contour";
+    EXPECT_EQ(made->copy.layers[0].contours[0].closed(), 1) << "and it is closed";
+    EXPECT_EQ(p.drawings[0].pieces[0], broken) << "the piece itself is untouched";
+
+    EXPECT_EQ(mergeDrawingLines(p, 0), 0) << "nothing left to merge";
+    EXPECT_EQ(mergeDrawingLines(p, 7), 0);
+}
+
 } // namespace
 } // namespace plaquet

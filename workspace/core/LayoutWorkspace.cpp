@@ -36,7 +36,20 @@ LayoutWorkspace::LayoutWorkspace(Project& project, const CanvasView& view, Layou
 WorkspaceRequests LayoutWorkspace::takeRequests() {
     WorkspaceRequests r = mReq;
     mReq = {};
+    // The properties panel shows the counts and the current piece: it follows
+    // every change of either, whichever command made it.
+    if (r.redrawLibrary || !(mProject.selection == mSelectionSeen))
+        r.refreshProperties = true;
+    mSelectionSeen = mProject.selection;
     return r;
+}
+
+bool LayoutWorkspace::pieceExists(int drawing, int piece) const {
+    if (drawing < 0 || piece < 0 || static_cast<size_t>(drawing) >= mProject.drawings.size())
+        return false;
+    const DrawingRecord& d = mProject.drawings[static_cast<size_t>(drawing)];
+    const auto p = static_cast<size_t>(piece);
+    return p < d.pieces.size() && p < d.workingPieces.size() && p < d.counts.size();
 }
 
 // --- quantities -----------------------------------------------------------
@@ -88,12 +101,45 @@ bool LayoutWorkspace::takePiece(int drawing, int piece) {
         static_cast<size_t>(piece) >= d.workingPieces.size())
         return false;
     mProject.selection = {drawing, piece};
-    mLastDrawing = drawing;
-    mLastPiece = piece;
+    remember(drawing, piece);
     buildHover();
     mReq.redrawAll();
     mReq.refreshProperties = true;
     return true;
+}
+
+void LayoutWorkspace::remember(int drawing, int piece) {
+    mLastDrawing = drawing;
+    mLastPiece = piece;
+    if (drawing < 0)
+        mLastPieceShape.reset();
+    else
+        mLastPieceShape = mProject.drawings[static_cast<size_t>(drawing)].pieces[piece];
+}
+
+bool LayoutWorkspace::findRemembered(int& drawing, int& piece) const {
+    if (!mLastPieceShape)
+        return false;
+    // The remembered piece itself, wherever it stands now: pieces deleted in
+    // the library move the others up.
+    auto is = [&](int d, int p) {
+        return pieceExists(d, p) &&
+               mProject.drawings[static_cast<size_t>(d)].pieces[static_cast<size_t>(p)] ==
+                   *mLastPieceShape;
+    };
+    if (is(mLastDrawing, mLastPiece)) {
+        drawing = mLastDrawing;
+        piece = mLastPiece;
+        return true;
+    }
+    for (int d = 0; d < static_cast<int>(mProject.drawings.size()); ++d)
+        for (int p = 0; p < static_cast<int>(mProject.drawings[d].pieces.size()); ++p)
+            if (is(d, p)) {
+                drawing = d;
+                piece = p;
+                return true;
+            }
+    return false;
 }
 
 void LayoutWorkspace::buildHover() {
@@ -196,7 +242,7 @@ void LayoutWorkspace::chooseNextPiece() {
     const int d0 = std::max(currentDrawing(), 0), p0 = std::max(currentPiece(), 0);
     auto acceptable = [&](int d, int p) {
         const PieceCount& c = drawings[d].counts[p];
-        return c.hidden() != 1 && !pieceDone(footCounts(d, p)) &&
+        return c.hidden() == 0 && !pieceDone(footCounts(d, p)) &&
                static_cast<size_t>(p) < drawings[d].workingPieces.size();
     };
     int foundD = -1, foundP = -1;
@@ -218,7 +264,7 @@ void LayoutWorkspace::chooseNextPiece() {
     mReq.redrawAll();
     if (foundD < 0) {
         setCurrentNone();
-        mLastDrawing = mLastPiece = -1;
+        remember(-1, -1);
         mMode = CanvasMode::Idle;
         return;
     }
@@ -229,8 +275,7 @@ void LayoutWorkspace::chooseNextPiece() {
     else if (status == FootStatus::LeftOnly)
         c.setFootMode(1);
     mProject.selection = {foundD, foundP};
-    mLastDrawing = foundD;
-    mLastPiece = foundP;
+    remember(foundD, foundP);
     buildHover(); // in the orientation of the (possibly new) foot
 }
 
@@ -261,6 +306,7 @@ const PieceShape& LayoutWorkspace::shapeOf(size_t i) const {
 }
 
 void LayoutWorkspace::layoutReplaced() {
+    endMove();
     mIndexValid = false;
     mShapes.clear();
     mSelected.clear();
@@ -281,7 +327,11 @@ void LayoutWorkspace::piecesMoved(const std::vector<size_t>& indices) {
     }
 }
 
-void LayoutWorkspace::appendPlaced(PlacedPiece piece) {
+bool LayoutWorkspace::appendPlaced(PlacedPiece piece) {
+    // A record that names no piece of the drawings would count nothing and
+    // be saved as a corrupt layout.
+    if (!pieceExists(piece.record.drawingIndex(), piece.record.pieceIndex()))
+        return false;
     ensureIndex();
     const PlacementRecord& r = piece.record;
     const auto serial = static_cast<uint32_t>(mPositionOf.size());
@@ -290,6 +340,7 @@ void LayoutWorkspace::appendPlaced(PlacedPiece piece) {
     mPositionOf.push_back(static_cast<int64_t>(mProject.placed.size()));
     mProject.placed.add(std::move(piece));
     mShapes.push_back(nullptr);
+    return true;
 }
 
 void LayoutWorkspace::erasePlaced(const std::vector<size_t>& indices) {
@@ -380,7 +431,7 @@ std::optional<PointMm> LayoutWorkspace::decide(const Candidate& c, PointPx dragP
 void LayoutWorkspace::placeCurrent() {
     const int d = currentDrawing(), p = currentPiece();
     PieceCount* count = countOf(d, p);
-    if (!count || !mHoverWorking)
+    if (!count || !mHoverWorking || !pieceExists(d, p))
         return;
     mHistory.clear();
 
@@ -401,7 +452,6 @@ void LayoutWorkspace::placeCurrent() {
     PieceNode full = mHoverMerged ? *mHoverMerged : *mHoverFull;
     translatePiece(full, mx + moved->x, my + moved->y);
     const int32_t foot = count->footMode();
-    addCompleted(d, p, foot, +1);
     PlacedPiece placed;
     placed.full = std::move(full);
     placed.working = std::move(candidate);
@@ -410,6 +460,7 @@ void LayoutWorkspace::placeCurrent() {
     placed.record.setFoot(foot);
     placed.updateBox();
     appendPlaced(std::move(placed));
+    addCompleted(d, p, foot, +1);
     mModified = true;
     mReq.redrawLibrary = mReq.refreshProjector = mReq.staticLayerDirty = true;
 
@@ -485,9 +536,9 @@ void LayoutWorkspace::answerClearLayout(bool yes) {
 }
 
 void LayoutWorkspace::dropCurrentPiece() {
+    endMove();
     setCurrentNone();
-    if (mMode == CanvasMode::Placing)
-        mMode = CanvasMode::Idle;
+    mMode = CanvasMode::Idle;
     mReq.redrawAll();
     mReq.refreshProperties = true;
 }
@@ -502,7 +553,7 @@ void LayoutWorkspace::clearAll() {
     mSelected.clear();
     mCopies.clear();
     mMoveOrigin.clear();
-    mLastDrawing = mLastPiece = -1;
+    remember(-1, -1);
     mShapes.clear();
     mIndexValid = false;
     mReq.refreshProjector = true;
@@ -601,10 +652,13 @@ void LayoutWorkspace::rightDown(PointPx p, MouseSource source) {
         }
     }
     if (!hasCurrentPiece()) {
-        if (mMode == CanvasMode::MovingGroup)
+        if (mMode == CanvasMode::MovingGroup) {
             mirrorSelection(true);
-        else
+        } else {
             removeAt(p);
+            mModified = true; // also when the click met no piece
+            mReq.refreshProjector = true;
+        }
     } else if (mMode == CanvasMode::Placing && switchFoot()) {
         mirrorHover(true);
     }
@@ -651,8 +705,9 @@ void LayoutWorkspace::middleUp(PointPx p) {
         rotate(-kQuarterTurn);
         return;
     }
-    if (mMode == CanvasMode::Idle && mSelected.empty() && mLastDrawing >= 0 &&
-        takePiece(mLastDrawing, mLastPiece)) {
+    int d = -1, piece = -1;
+    if (mMode == CanvasMode::Idle && mSelected.empty() && findRemembered(d, piece) &&
+        takePiece(d, piece)) {
         mMode = CanvasMode::Placing;
         mReq.redrawAll();
     }

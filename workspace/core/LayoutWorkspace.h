@@ -87,10 +87,17 @@ public:
     /// Empties the layout and the workspace state (new or opened project).
     void clearAll();
     /// No current piece any more (the library was clicked outside its cells,
-    /// or the piece was deleted): the hover copies go and the mode is Idle.
+    /// pieces were hidden or deleted): the hover copies go, a group move
+    /// ends, and the mode is Idle.
     void dropCurrentPiece();
-    /// The placed layout was replaced or changed outside the engine.
+    /// The placed layout was replaced or changed outside the engine, or
+    /// pieces were removed from the drawings: a move in progress ends first.
     void layoutReplaced();
+    /// Ends a group move as a right double click would (moved pieces go back,
+    /// new copies are dropped); nothing outside `MovingGroup`.
+    void endMove();
+    /// Whether (drawing, piece) names a piece of the drawings.
+    bool pieceExists(int drawing, int piece) const;
 
     // --- state ---------------------------------------------------------
     CanvasMode canvasMode() const { return mMode; }
@@ -150,7 +157,10 @@ private:
     PointMm toMm(PointPx p) const { return mView.toMm(p); }
     void ensureIndex() const;
     const PieceShape& shapeOf(size_t i) const;
-    void appendPlaced(PlacedPiece piece);
+    /// Adds a placed piece; refused (false) when its record names no piece.
+    bool appendPlaced(PlacedPiece piece);
+    void remember(int drawing, int piece);
+    bool findRemembered(int& drawing, int& piece) const;
     void erasePlaced(const std::vector<size_t>& indices);
     void piecesMoved(const std::vector<size_t>& indices);
     void addCompleted(int drawing, int piece, int foot, int delta);
@@ -183,6 +193,8 @@ private:
     int mGroupMoveKind = 0;
     std::optional<PieceNode> mHoverWorking, mHoverFull, mHoverMerged;
     int mLastDrawing = -1, mLastPiece = -1;
+    std::optional<PieceNode> mLastPieceShape; ///< the remembered piece, to find it again
+    Selection mSelectionSeen;                 ///< the current piece at the last takeRequests
     std::vector<size_t> mSelected;
     std::vector<PlacedPiece> mCopies;
     // Pieces being re-placed as they were when the move began, to put back

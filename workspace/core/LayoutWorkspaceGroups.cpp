@@ -3,6 +3,7 @@
 // drop, and undo of removals.
 #include "workspace/core/LayoutWorkspace.h"
 
+#include "settings/MessageTexts.h"
 #include "workspace/core/PieceGeometry.h"
 
 #include <algorithm>
@@ -16,7 +17,7 @@ bool isExported(const PlacedPiece& p);
 
 namespace {
 
-constexpr int kNotEnoughQuantityText = 100016;
+constexpr int kNotEnoughQuantityText = textid::kNotEnoughQuantity;
 constexpr double kOutlinePenWidth = 3.0;
 constexpr double kSmallBandMm = 10.0;
 // A fill never makes more copies than this, whatever the quantities say.
@@ -293,8 +294,8 @@ bool LayoutWorkspace::tryFill(PointMm press, PointMm release, double x0, double 
     mHistory.clear();
     for (PlacedPiece& p : added) {
         const PlacementRecord r = p.record;
-        appendPlaced(std::move(p));
-        addCompleted(r.drawingIndex(), r.pieceIndex(), r.foot(), +1);
+        if (appendPlaced(std::move(p)))
+            addCompleted(r.drawingIndex(), r.pieceIndex(), r.foot(), +1);
     }
     mMode = CanvasMode::Idle;
     mModified = true;
@@ -450,8 +451,8 @@ void LayoutWorkspace::groupDrop(PointPx dragPx, bool click) {
         for (PlacedPiece& p : mCopies) {
             p.updateBox();
             const PlacementRecord r = p.record;
-            appendPlaced(std::move(p));
-            addCompleted(r.drawingIndex(), r.pieceIndex(), r.foot(), +1);
+            if (appendPlaced(std::move(p)))
+                addCompleted(r.drawingIndex(), r.pieceIndex(), r.foot(), +1);
         }
         mCopies.clear();
     }
@@ -470,7 +471,8 @@ void LayoutWorkspace::cancelGroupMove() {
         // mirrors happened on the way, so that they cannot end up over a
         // neighbour.
         for (size_t k = 0; k < mSelected.size() && k < mMoveOrigin.size(); ++k)
-            mProject.placed[mSelected[k]] = mMoveOrigin[k];
+            if (mSelected[k] < mProject.placed.size())
+                mProject.placed[mSelected[k]] = mMoveOrigin[k];
         piecesMoved(mSelected);
     }
     mCopies.clear();
@@ -480,6 +482,11 @@ void LayoutWorkspace::cancelGroupMove() {
     mGroupMoveKind = 0;
     mReq.redrawAll();
     mReq.staticLayerDirty = true;
+}
+
+void LayoutWorkspace::endMove() {
+    if (mMode == CanvasMode::MovingGroup)
+        cancelGroupMove();
 }
 
 // --- undo ----------------------------------------------------------------------------
@@ -492,8 +499,8 @@ void LayoutWorkspace::undo() {
     for (PlacedPiece& p : snapshot) {
         p.updateBox();
         const PlacementRecord r = p.record;
-        appendPlaced(std::move(p));
-        addCompleted(r.drawingIndex(), r.pieceIndex(), r.foot(), +1);
+        if (appendPlaced(std::move(p)))
+            addCompleted(r.drawingIndex(), r.pieceIndex(), r.foot(), +1);
     }
     mModified = true;
     mReq.redrawAll();

@@ -2,6 +2,9 @@
 // records and merged copies pointing at the right pieces.
 #include "workspace/core/LibraryEdits.h"
 
+#include "model/RingOperations.h"
+#include "model/shapes/ConnectedLineMerge.h"
+
 namespace plaquet {
 
 bool isPlaced(const Project& project, int drawing, int piece) {
@@ -60,6 +63,28 @@ DeleteResult deleteDrawing(Project& project, int drawing) {
     project.drawings.erase(project.drawings.begin() + drawing);
     project.selection.clear();
     return DeleteResult::Deleted;
+}
+
+int mergeDrawingLines(Project& project, int drawing) {
+    constexpr double kMergeToleranceMm = 0.1;
+    if (drawing < 0 || drawing >= static_cast<int>(project.drawings.size()))
+        return 0;
+    DrawingRecord& d = project.drawings[static_cast<size_t>(drawing)];
+    int made = 0;
+    for (size_t i = 0; i < d.pieces.size(); ++i) {
+        if (d.mergedCopyOf(i))
+            continue;
+        MergedCopy m;
+        m.sourceIndex = i;
+        m.copy = d.pieces[i];
+        m.copy.layers = mergeConnectedLines(d.pieces[i].layers, kMergeToleranceMm);
+        for (LayerNode& l : m.copy.layers)
+            for (ContourNode& c : l.contours)
+                closeNearClosed(c);
+        d.mergedCopies.push_back(std::move(m));
+        ++made;
+    }
+    return made;
 }
 
 } // namespace plaquet

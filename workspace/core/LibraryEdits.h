@@ -20,4 +20,9 @@ DeleteResult deletePiece(Project& project, int drawing, int piece);
 /// Deletes a whole drawing; placed pieces of later drawings move down one index.
 DeleteResult deleteDrawing(Project& project, int drawing);
 
+/// "整组裁片合并相连线": every piece of `drawing` that has no merged copy yet
+/// gets one, a copy of the piece whose connected lines are merged (0.1 mm)
+/// and whose near-closed contours are closed. Returns how many were made.
+int mergeDrawingLines(Project& project, int drawing);
+
 } // namespace plaquet
