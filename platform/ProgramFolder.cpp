@@ -34,6 +34,23 @@ std::string baseFolder() { return withSlash(exePath().parent_path().parent_path(
 
 std::string executableName() { return exePath().filename().string(); }
 
+std::string chooseConfigFolder(const std::string& programFolder, bool programFolderWritable,
+                               const char* xdgConfigHome, const char* home) {
+    if (programFolderWritable)
+        return withSlash(programFolder);
+    std::string base;
+    if (xdgConfigHome && xdgConfigHome[0] == '/')
+        base = xdgConfigHome;
+    else
+        base = std::string(home && *home ? home : "/tmp") + "/.config";
+    return withSlash(base) + "MorvanePlaquet/";
+}
+
+std::string userConfigFolder(const std::string& programFolder) {
+    return chooseConfigFolder(programFolder, ::access(programFolder.c_str(), W_OK) == 0,
+                              std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+}
+
 std::string userRuntimeFolder() {
     if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) {
         struct stat st {};

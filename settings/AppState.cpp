@@ -7,9 +7,18 @@
 
 namespace plaquet {
 
-void AppState::startUp(std::string programDir, std::string baseDir) {
+void AppState::startUp(std::string programDir, std::string baseDir, std::string configDir) {
     programFolder = std::move(programDir);
     baseFolder = std::move(baseDir);
+    configFolder = configDir == programFolder ? std::string() : std::move(configDir);
+    if (!configFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(configFolder, ec);
+        for (const char* name : {"layout_cfg.ini", "para.dat"})
+            if (!std::filesystem::exists(configFolder + name, ec) &&
+                std::filesystem::exists(programFolder + name, ec))
+                std::filesystem::copy_file(programFolder + name, configFolder + name, ec);
+    }
     settings.resetImportDefaults();
     machine.load(paraDatPath());
     settings.load(settingsPath());

@@ -4,6 +4,7 @@
 
 #include "LanguageTable.h"
 #include "MachineParameters.h"
+#include "RecentFolders.h"
 #include "Settings.h"
 
 #include <string>
@@ -15,13 +16,21 @@ inline constexpr const char* kProgramTitle = "MorvanePlaquet_V2604201";
 struct AppState {
     std::string programFolder;  // trailing '/'
     std::string baseFolder;     // trailing '/'
+    /// Where layout_cfg.ini and para.dat are read and written when it is not
+    /// the program folder (an installed program): empty means the program folder.
+    std::string configFolder;
     Settings settings;
     MachineParameters machine;
     LanguageTable language;
     bool chinese = true;
+    /// Where each kind of file dialog starts (this session's choices).
+    RecentFolders recentFolders;
 
-    std::string settingsPath() const { return programFolder + "layout_cfg.ini"; }
-    std::string paraDatPath() const { return programFolder + "para.dat"; }
+    std::string writableFolder() const {
+        return configFolder.empty() ? programFolder : configFolder;
+    }
+    std::string settingsPath() const { return writableFolder() + "layout_cfg.ini"; }
+    std::string paraDatPath() const { return writableFolder() + "para.dat"; }
     /// Full path of the language file chosen by `language`.
     std::string languagePath() const {
         return baseFolder + LanguageTable::fileFor(settings.language);
@@ -29,7 +38,10 @@ struct AppState {
 
     /// Start-up steps 3 to 5 without windows: folders, import defaults,
     /// para.dat, layout_cfg.ini (and its code page), the language table.
-    void startUp(std::string programDir, std::string baseDir);
+    /// `configDir` (trailing '/') is where the files are kept when not in the
+    /// program folder: it is created, and the program folder's files that it
+    /// lacks are copied into it as the first defaults.
+    void startUp(std::string programDir, std::string baseDir, std::string configDir = {});
 
     std::string text(int32_t id) const { return language.text(id); }
 };

@@ -2,6 +2,7 @@
 #include "Settings.h"
 
 #include "CIni.h"
+#include "WriteFailures.h"
 #include "platform/IniDocument.h"
 
 #include <filesystem>
@@ -170,7 +171,7 @@ void Settings::load(const std::string& path) {
 bool Settings::saveDxfNamingKeys(const std::string& path) {
     IniDocument doc = IniDocument::load(path);
     if (!doc.writable())
-        return false;
+        return settingsWriteFailed(path);
     const char* s = "layout_set";
     setInt(doc, s, "txt_type", txt_type);
     setInt(doc, s, "dat_name", dat_name ? 1 : 0);
@@ -180,13 +181,13 @@ bool Settings::saveDxfNamingKeys(const std::string& path) {
         index_txt = formatIndexTxt(chosenParts);
         doc.setValue(s, "index_txt", index_txt);
     }
-    return doc.save(path);
+    return doc.save(path) || settingsWriteFailed(path);
 }
 
 bool Settings::saveExitGroup(const std::string& path) const {
     IniDocument doc = IniDocument::load(path);
     if (!doc.writable())
-        return false;
+        return settingsWriteFailed(path);
     const char* s = "mark_size";
     setReal(doc, s, "mark_width", mark_width);
     setReal(doc, s, "mark_height", mark_height);
@@ -218,7 +219,7 @@ bool Settings::saveExitGroup(const std::string& path) const {
     setInt(doc, s, "g_win_right", g_win_right);
     setInt(doc, s, "g_win_bottom", g_win_bottom);
     setInt(doc, s, "autosave_s", autosave_s);
-    return doc.save(path);
+    return doc.save(path) || settingsWriteFailed(path);
 }
 
 }  // namespace plaquet

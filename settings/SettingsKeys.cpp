@@ -2,6 +2,7 @@
 #include "SettingsKeys.h"
 
 #include "CIni.h"
+#include "WriteFailures.h"
 #include "platform/IniDocument.h"
 
 #include <cmath>
@@ -77,14 +78,14 @@ bool saveSettingsKeys(const Settings& settings, const std::string& path,
                       std::initializer_list<std::string_view> keys) {
     IniDocument doc = IniDocument::load(path);
     if (!doc.writable())
-        return false;
+        return settingsWriteFailed(path);
     for (std::string_view key : keys) {
         const KeyInfo* k = findKey(key);
         if (!k)
             return false;
         doc.setValue(k->section, k->key, format(settings, *k));
     }
-    return doc.save(path);
+    return doc.save(path) || settingsWriteFailed(path);
 }
 
 double decimalValue(std::string_view text) {
