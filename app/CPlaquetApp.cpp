@@ -24,6 +24,7 @@ int CPlaquetApp::Run() {
 
     CPlaquetDlg dlg;
     dlg.startCompanion();
+    dlg.startRecovery();
     dlg.exec();
     return 0;
 }

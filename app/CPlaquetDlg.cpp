@@ -485,6 +485,7 @@ void CPlaquetDlg::openSettings() {
 
 void CPlaquetDlg::showSummary() {
     CSumInfoDlg dlg(mProject, this);
+    dlg.setMaterialUse(mExtras->materialUseLine());
     runDialog(dlg);
 }
 
