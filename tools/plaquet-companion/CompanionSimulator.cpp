@@ -2,6 +2,7 @@
 #include "CompanionSimulator.h"
 
 #include "LayoutWriter.h"
+#include "TablePhoto.h"
 #include "settings/CompanionReceiver.h"
 #include "platform/AtomicFile.h"
 
@@ -121,8 +122,22 @@ int32_t CompanionSimulator::handle(Connection& c, uint32_t type, std::string_vie
         }
         std::string json = outputPath("crosses", ++mCrosses, "json");
         std::string e = writeFileAtomically(json, crossesJson(crosses).dump(2) + "\n");
-        log(c.id, head + (e.empty() ? " -> " + json + " -> result 1" : " not written: " + e));
-        return e.empty() ? 1 : 0;
+        if (!e.empty()) {
+            log(c.id, head + " not written: " + e + " -> result 0");
+            return 0;
+        }
+        // The camera's substitute photograph: the table with the crosses cut.
+        std::string photo;
+        if (!mPhotoFolder.empty()) {
+            std::vector<cv::Point2d> mm;
+            for (const auto& [x, y] : crosses)
+                mm.emplace_back(x, y);
+            photo = mPhotoFolder + (mPhotoFolder.back() == '/' ? "" : "/") + "Image_Read.jpg";
+            if (std::string pe = writeTablePhoto(photo, mm); !pe.empty())
+                photo = "photograph not written: " + pe;
+        }
+        log(c.id, head + " -> " + json + (photo.empty() ? "" : ", " + photo) + " -> result 1");
+        return 1;
     }
     log(c.id, head + " ignored -> result 0");
     return 0;

@@ -26,6 +26,8 @@ public:
     std::vector<bool> runOnce(int timeoutMs, const std::vector<int>& extraFds = {});
     /// Sends the calibration block again to every connected program.
     void resend();
+    /// Folder of the table photograph written when crosses are cut.
+    void setPhotoFolder(std::string folder) { mPhotoFolder = std::move(folder); }
     size_t connections() const { return mConnections.size(); }
 
 private:
@@ -41,6 +43,7 @@ private:
     std::string mSocketPath;
     std::string mOutDir;
     std::string mCalibration;
+    std::string mPhotoFolder;
     std::FILE* mLog;
     std::unique_ptr<LocalListener> mListener;
     std::vector<std::unique_ptr<Connection>> mConnections;

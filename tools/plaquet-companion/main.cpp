@@ -4,6 +4,7 @@
 #include "CompanionSimulator.h"
 #include "platform/FileBytes.h"
 #include "platform/LocalSocket.h"
+#include "platform/ProgramFolder.h"
 
 #include <csignal>
 #include <cstdio>
@@ -37,6 +38,9 @@ The announcement (20) is answered with a calibration block (type 1):
   --grid CxR           calibration grid cells, 0x0 for none (8x6)
   --keystone K         top edge narrower than the bottom by fraction K (0)
   --no-answer          do not answer the announcement
+  --photo-dir DIR      where the photograph of cut crosses goes (the program folder)
+When crosses are cut (23), a synthetic photograph of the table showing them is
+written as Image_Read.jpg, the camera's substitute photograph.
 Send the block again to connected programs with SIGUSR1, or type "resend".
 )";
 
@@ -81,7 +85,7 @@ int fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string outDir, paraFile;
+    std::string outDir, paraFile, photoDir;
     bool answer = true;
     CalibrationOptions o;
     for (int i = 1; i < argc; ++i) {
@@ -98,7 +102,9 @@ int main(int argc, char** argv) {
             return fail("missing value after " + a + "\n" + kUsage);
         const char* v = argv[++i];
         bool ok = true;
-        if (a == "--out") {
+        if (a == "--photo-dir") {
+            photoDir = v;
+        } else if (a == "--out") {
             outDir = v;
         } else if (a == "--para") {
             paraFile = v;
@@ -160,6 +166,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     CompanionSimulator sim(socketPath, outDir, calibration, stdout);
+    sim.setPhotoFolder(photoDir.empty() ? programFolder() : photoDir);
     std::string error;
     if (!sim.start(error))
         return fail(error);
