@@ -47,8 +47,9 @@ void traceContour(const ProjectorMap& map, const ContourNode& contour, double ex
         return;
     bool prevDrawable = false;
     int prevColumn = 0, prevRow = 0;
+    ProjectorMap::Hint hint;
     auto sample = [&](double xMm, double yMm) {
-        const auto p = map.mapWithOffsets(xMm + extraXMm, yMm + extraYMm);
+        const auto p = map.mapWithOffsets(xMm + extraXMm, yMm + extraYMm, &hint);
         if (!p || p->x > limits.maxX || p->y > limits.maxY) {
             prevDrawable = false;
             sink.gap();

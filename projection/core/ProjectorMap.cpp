@@ -19,15 +19,53 @@ int tileIndex(int px, int tileCount, int tileSizePx) {
     return std::min(px / tileSizePx, tileCount - 1);
 }
 
-std::optional<ProjectorPx> mapWithCell(const CalibrationCell& c, double xMm, double yMm) {
-    const double wMm = c.x1Mm - c.x0Mm;
-    const double hMm = c.y1Mm - c.y0Mm;
-    if (wMm == 0 || hMm == 0)
+void EdgeIndex::build(const double* values, int count) {
+    mCount = count;
+    mFirst.clear();
+    mBuckets = 0;
+    if (count == 0)
+        return;
+    const double lo = values[0], hi = values[count - 1];
+    const double span = hi - lo;
+    if (!(span > 0) || !std::isfinite(span)) {
+        // One value (or none usable): every lookup starts at the front.
+        mBuckets = 1;
+        mInvStep = 0;
+        mFirst.assign(1, 0);
+        return;
+    }
+    mBuckets = 4 * count;
+    mInvStep = mBuckets / span;
+    mFirst.resize(mBuckets);
+    int i = 0;
+    for (int b = 0; b < mBuckets; ++b) {
+        const double start = lo + b / mInvStep;
+        while (i < count && values[i] < start)
+            ++i;
+        mFirst[b] = std::min(i, count - 1);
+    }
+}
+
+CellMath CellMath::of(const CalibrationCell& c) {
+    CellMath m;
+    m.x0 = c.x0Mm;
+    m.y0 = c.y0Mm;
+    m.w = c.x1Mm - c.x0Mm;
+    m.h = c.y1Mm - c.y0Mm;
+    for (int k = 0; k < 4; ++k) {
+        m.px[k] = c.pxX[k];
+        m.py[k] = c.pxY[k];
+    }
+    return m;
+}
+
+std::optional<ProjectorPx> CellMath::map(double xMm, double yMm) const {
+    if (w == 0 || h == 0)
         return std::nullopt;
-    const double fx = (xMm - c.x0Mm) / wMm;
-    const double fy = (yMm - c.y0Mm) / hMm;
-    const double ax = c.pxX[0], bx = c.pxX[1], cx = c.pxX[2], dx = c.pxX[3];
-    const double ay = c.pxY[0], by = c.pxY[1], cy = c.pxY[2], dy = c.pxY[3];
+    const double fx = (xMm - x0) / w;
+    const double fy = (yMm - y0) / h;
+    const double ax = px[0], bx = px[1], cx = px[2], dx = px[3];
+    const double ay = py[0], by = py[1], cy = py[2], dy = py[3];
     // Line 1 at the height fraction, line 2 at the width fraction.
     const double p1x = ax + fy * (cx - ax), p1y = ay + fy * (cy - ay);
     const double p2x = bx + fy * (dx - bx), p2y = by + fy * (dy - by);
@@ -46,6 +84,10 @@ std::optional<ProjectorPx> mapWithCell(const CalibrationCell& c, double xMm, dou
     return ProjectorPx{static_cast<int>(ix), static_cast<int>(iy)};
 }
 
+std::optional<ProjectorPx> mapWithCell(const CalibrationCell& c, double xMm, double yMm) {
+    return CellMath::of(c).map(xMm, yMm);
+}
+
 ProjectorMap::ProjectorMap(const ProjectorCalibrationData& data) : mBlock(data.block) {
     const uint64_t claimed = data.block.claimedCells();
     if (claimed == 0 || data.grid.size() != claimed)
@@ -55,6 +97,9 @@ ProjectorMap::ProjectorMap(const ProjectorCalibrationData& data) : mBlock(data.b
     mCells = data.grid;
     const size_t n = mCells.size();
     mInOneTile.resize(n);
+    mMath.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        mMath[i] = CellMath::of(mCells[i]);
     for (size_t i = 0; i < n; ++i) {
         const CalibrationCell& c = mCells[i];
         bool one = true;
@@ -76,7 +121,9 @@ ProjectorMap::ProjectorMap(const ProjectorCalibrationData& data) : mBlock(data.b
             const CalibrationCell& cell = mCells[size_t(r) * mColumns + c];
             runX = std::max(runX, cell.x1Mm);
             mRowRunMaxX1[size_t(r) * mColumns + c] = runX;
-            minY = std::min(minY, cell.y1Mm);
+            // A bottom edge that is not a number never qualifies: its row
+            // is then checked cell by cell.
+            minY = std::isnan(cell.y1Mm) ? -std::numeric_limits<double>::infinity() : std::min(minY, cell.y1Mm);
             maxY = std::max(maxY, cell.y1Mm);
         }
         mRowMinY1[r] = minY;
@@ -84,12 +131,16 @@ ProjectorMap::ProjectorMap(const ProjectorCalibrationData& data) : mBlock(data.b
         runY = std::max(runY, maxY);
         mRunMaxRowY1[r] = runY;
     }
+    mRowIndex.build(mRunMaxRowY1.data(), mRows);
+    mColumnIndex.resize(mRows);
+    for (int r = 0; r < mRows; ++r)
+        mColumnIndex[r].build(mRowRunMaxX1.data() + size_t(r) * mColumns, mColumns);
 }
 
 std::optional<ProjectorPx> ProjectorMap::mapInTile(int index, double xMm, double yMm) const {
     if (!mInOneTile[index])
         return std::nullopt;
-    const auto p = mapWithCell(mCells[index], xMm, yMm);
+    const auto p = mMath[index].map(xMm, yMm);
     if (!p)
         return std::nullopt;
     const CalibrationCell& c = mCells[index];
@@ -101,7 +152,7 @@ std::optional<ProjectorPx> ProjectorMap::mapInTile(int index, double xMm, double
 std::optional<ProjectorPx> ProjectorMap::tryCell(int row, int column, double xMm, double yMm) const {
     const int index = row * mColumns + column;
     if (mInOneTile[index])
-        return mapWithCell(mCells[index], xMm, yMm);
+        return mMath[index].map(xMm, yMm);
     if (column > 0)
         if (auto p = mapInTile(index - 1, xMm, yMm))
             return p;
@@ -125,13 +176,29 @@ std::optional<ProjectorPx> ProjectorMap::mapByScan(double xMm, double yMm) const
     return std::nullopt;
 }
 
-std::optional<ProjectorPx> ProjectorMap::map(double xMm, double yMm) const {
+std::optional<ProjectorPx> ProjectorMap::map(double xMm, double yMm, Hint* hint) const {
     if (!hasGrid() || !std::isfinite(xMm) || !std::isfinite(yMm))
         return std::nullopt;
+    const int lastRow = mRows - 1, lastColumn = mColumns - 1;
+    if (hint && hint->row >= 0 && hint->row < mRows && hint->column >= 0 && hint->column < mColumns) {
+        // The hinted row and column are where the search below would begin
+        // when y and x fall between the running maxima before and at them;
+        // the cell is then the first qualifying one when its whole row
+        // qualifies on y.
+        const int r = hint->row, c = hint->column;
+        const double* runX = mRowRunMaxX1.data() + size_t(r) * mColumns;
+        const bool rowFirst = (r == 0 || mRunMaxRowY1[r - 1] < yMm) && (r == lastRow || mRunMaxRowY1[r] >= yMm);
+        const bool columnFirst = (c == 0 || runX[c - 1] < xMm) && (c == lastColumn || runX[c] >= xMm);
+        if (rowFirst && columnFirst && (r == lastRow || yMm <= mRowMinY1[r])) {
+            const int index = r * mColumns + c;
+            if (mInOneTile[index])
+                if (auto p = mMath[index].map(xMm, yMm))
+                    return p;
+        }
+    }
     // Rows before the first whose running bottom-edge maximum reaches y hold
     // no cell with y <= y1; the last row qualifies whatever y is.
-    const int lastRow = mRows - 1;
-    int r = int(std::lower_bound(mRunMaxRowY1.begin(), mRunMaxRowY1.end(), yMm) - mRunMaxRowY1.begin());
+    int r = mRowIndex.lowerBound(mRunMaxRowY1.data(), yMm);
     r = std::min(r, lastRow);
     for (; r < mRows; ++r) {
         if (r != lastRow && yMm > mRowMaxY1[r])
@@ -139,9 +206,10 @@ std::optional<ProjectorPx> ProjectorMap::map(double xMm, double yMm) const {
         const bool wholeRow = r == lastRow || yMm <= mRowMinY1[r];
         // Likewise the cells before the first whose running right-edge
         // maximum reaches x fail the x test (all but the last column).
-        const auto runBegin = mRowRunMaxX1.begin() + ptrdiff_t(r) * mColumns;
-        int c = int(std::lower_bound(runBegin, runBegin + mColumns, xMm) - runBegin);
-        c = std::min(c, mColumns - 1);
+        int c = mColumnIndex[r].lowerBound(mRowRunMaxX1.data() + size_t(r) * mColumns, xMm);
+        c = std::min(c, lastColumn);
+        if (hint)
+            *hint = {r, c};
         for (; c < mColumns; ++c) {
             const int index = r * mColumns + c;
             if (!xQualifies(index, c, xMm) || (!wholeRow && !yQualifies(index, r, yMm)))

@@ -28,6 +28,41 @@ int tileIndex(int px, int tileCount, int tileSizePx);
 /// 1e-13), for a cell without extent in mm and for results outside int range.
 std::optional<ProjectorPx> mapWithCell(const CalibrationCell& cell, double xMm, double yMm);
 
+/// A cell's numbers as the mapping reads them (the same arithmetic as
+/// mapWithCell, without converting the corners at every sample).
+struct CellMath {
+    double x0 = 0, y0 = 0, w = 0, h = 0;
+    double px[4] = {}, py[4] = {};
+    static CellMath of(const CalibrationCell& c);
+    std::optional<ProjectorPx> map(double xMm, double yMm) const;
+};
+
+/// lower_bound over a non-decreasing array through a table of buckets over
+/// its value range: the bucket gives a start no later than the answer, and a
+/// short forward walk finds the exact first element not below the value.
+class EdgeIndex {
+public:
+    void build(const double* values, int count);
+    int lowerBound(const double* values, double v) const {
+        if (mCount == 0 || !(v > values[0]))
+            return 0;
+        if (v > values[mCount - 1])
+            return mCount;
+        double k = (v - values[0]) * mInvStep;
+        int bucket = k < 1 ? 0 : (k >= mBuckets ? mBuckets - 1 : int(k) - 1);
+        int i = mFirst[bucket];
+        while (values[i] < v)
+            ++i;
+        return i;
+    }
+
+private:
+    int mCount = 0;
+    int mBuckets = 0;
+    double mInvStep = 0;
+    std::vector<int> mFirst; // lower_bound of each bucket's start value
+};
+
 class ProjectorMap {
 public:
     ProjectorMap() = default;
@@ -41,14 +76,23 @@ public:
     /// in one tile maps it; a cell straddling two tiles is replaced by its
     /// left, then its right neighbour when their result stays in their tile.
     /// Cells found from the running maxima of the cell edges.
-    std::optional<ProjectorPx> map(double xMm, double yMm) const;
+    std::optional<ProjectorPx> map(double xMm, double yMm) const { return map(xMm, yMm, nullptr); }
+    /// The row and column where the last search began. Samples along a
+    /// contour mostly fall in the cell of their predecessor; with a hint that
+    /// cell is confirmed as the first qualifying one by four comparisons (the
+    /// same answer as without it).
+    struct Hint {
+        int row = -1;
+        int column = -1;
+    };
+    std::optional<ProjectorPx> map(double xMm, double yMm, Hint* hint) const;
     /// The same answer by visiting every cell in order (the reference).
     std::optional<ProjectorPx> mapByScan(double xMm, double yMm) const;
 
     /// Adds the mm offsets, maps and adds the pixel offsets: what every
     /// drawing and measuring step uses.
-    std::optional<ProjectorPx> mapWithOffsets(double xMm, double yMm) const {
-        auto p = map(xMm + mBlock.offsetXMm, yMm + mBlock.offsetYMm);
+    std::optional<ProjectorPx> mapWithOffsets(double xMm, double yMm, Hint* hint = nullptr) const {
+        auto p = map(xMm + mBlock.offsetXMm, yMm + mBlock.offsetYMm, hint);
         if (p) {
             p->x += mBlock.offsetXPx;
             p->y += mBlock.offsetYPx;
@@ -71,6 +115,7 @@ private:
 
     ProjectorCalibration mBlock;
     std::vector<CalibrationCell> mCells;
+    std::vector<CellMath> mMath;
     std::vector<uint8_t> mInOneTile; // per cell: all four corners in one tile
     int mRows = 0;
     int mColumns = 0;
@@ -81,6 +126,8 @@ private:
     std::vector<double> mRunMaxRowY1;
     std::vector<double> mRowMinY1;
     std::vector<double> mRowMaxY1;
+    EdgeIndex mRowIndex;
+    std::vector<EdgeIndex> mColumnIndex; // per row
 };
 
 } // namespace plaquet

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace plaquet {
@@ -197,6 +198,16 @@ TEST(ProjectorMap, FastSearchEqualsTheScan) {
             const auto scan = map.mapByScan(x, y);
             ASSERT_EQ(fast, scan) << name << " at " << x << ", " << y;
             mapped += fast.has_value();
+        }
+        // A walk of small steps with the hint carried from point to point, as
+        // the contour tracer does.
+        ProjectorMap::Hint hint;
+        double wx = 0, wy = 0;
+        std::uniform_real_distribution<double> step(-4, 4);
+        for (int i = 0; i < 20000; ++i) {
+            wx = std::clamp(wx + step(pick), -100.0, data.block.workWidthMm + 100);
+            wy = std::clamp(wy + step(pick), -100.0, data.block.workHeightMm + 100);
+            ASSERT_EQ(map.map(wx, wy, &hint), map.mapByScan(wx, wy)) << name << " walk at " << wx << ", " << wy;
         }
         // Points on the cell edges themselves.
         for (const CalibrationCell& c : data.grid) {
