@@ -121,15 +121,16 @@ std::function<std::optional<std::vector<size_t>>(DrawingRecord&, const LanguageT
         [](DrawingRecord&, const LanguageTable&, size_t, QWidget*) { return std::nullopt; };
 
 CSizeMarkDlg::CSizeMarkDlg(DrawingRecord& drawing, size_t piece, Settings& settings,
-                           std::string programFolder, const LanguageTable& texts, QWidget* parent)
+                           std::string moduleFolder, std::string sizeLibPath,
+                           const LanguageTable& texts, QWidget* parent)
     : QDialog(parent), mDrawing(drawing), mCopiesAtOpen(drawing.mergedCopies), mPiece(piece),
-      mSettings(settings), mFolder(std::move(programFolder)), mTexts(texts),
+      mSettings(settings), mSizeLibPath(std::move(sizeLibPath)), mTexts(texts),
       mEditor(drawing, piece), mSession(sizeMarkSession()) {
     setObjectName(QString::number(kDialogId));
     // The module is tried again at every opening until it loads.
-    ToothCodeLibrary::process().load(mFolder);
+    ToothCodeLibrary::process().load(moduleFolder);
     if (mSession.library.entries.empty())
-        mSession.library.load(mFolder + SizeLibrary::kFileName);
+        mSession.library.load(mSizeLibPath);
 
     mView = new CSizeMarkViewDlg(mEditor.view(), this);
     connect(mView, &CSizeMarkViewDlg::aboutToMark, this, &CSizeMarkDlg::updateMarkSource);
@@ -228,7 +229,7 @@ CSizeMarkDlg::CSizeMarkDlg(DrawingRecord& drawing, size_t piece, Settings& setti
             mSession.library.chosenSize = index;
     });
     connect(mLibButton, &QPushButton::clicked, this, [this] {
-        CMarkSizeLibDlg dlg(mSession.library, mFolder + SizeLibrary::kFileName, mTexts, this);
+        CMarkSizeLibDlg dlg(mSession.library, mSizeLibPath, mTexts, this);
         if (runDialog(dlg) == QDialog::Accepted)
             fillLibrary();
     });
@@ -377,7 +378,7 @@ void CSizeMarkDlg::accept() {
     mEditor.storeResult();
     if (others)
         mEditor.transferMarks(lib, mSession.otherSizes, ToothCodeLibrary::process());
-    lib.save(mFolder + SizeLibrary::kFileName);
+    lib.save(mSizeLibPath);
     QDialog::accept();
 }
 

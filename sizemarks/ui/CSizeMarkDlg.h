@@ -35,9 +35,11 @@ public:
     static const std::array<uint32_t, 20> kPalette;
 
     /// Edits piece `piece` of `drawing`. `settings` receives the legacy mark
-    /// values on OK; `programFolder` holds size_lib.ini and the tooth-code module.
+    /// values on OK; `moduleFolder` (absolute) holds the tooth-code module,
+    /// `sizeLibPath` is the size_lib.ini read when the library is empty and
+    /// written on OK.
     CSizeMarkDlg(DrawingRecord& drawing, size_t piece, Settings& settings,
-                 std::string programFolder, const LanguageTable& texts,
+                 std::string moduleFolder, std::string sizeLibPath, const LanguageTable& texts,
                  QWidget* parent = nullptr);
 
     // Modal windows the editor opens, replaceable so tests can answer them.
@@ -84,7 +86,7 @@ private:
     std::vector<MergedCopy> mCopiesAtOpen;
     size_t mPiece;
     Settings& mSettings;
-    std::string mFolder;
+    std::string mSizeLibPath;
     const LanguageTable& mTexts;
     SizeMarkEditor mEditor;
     SizeMarkSession& mSession;

@@ -49,8 +49,6 @@ struct Editor : ::testing::Test {
         CSizeMarkDlg::ask = oldAsk;
         CSizeMarkDlg::chooseOtherSizes = oldChoose;
     }
-    std::string folder() const { return dir.path() + "/"; }
-
     // A left click in the pane at the pixel of (xMm, yMm).
     static void clickAt(CSizeMarkDlg& dlg, double xMm, double yMm) {
         CSizeMarkViewDlg* pane = dlg.view();
@@ -62,7 +60,7 @@ struct Editor : ::testing::Test {
 
 TEST_F(Editor, TheSizeListShowsEachSizeWithItsPattern) {
     DrawingRecord d = test::rectDrawing({{90, 60, "38"}});
-    CSizeMarkDlg dlg(d, 0, settings, folder(), texts);
+    CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
     auto* sizes = byControlId<QComboBox>(&dlg, 1125);
     ASSERT_EQ(sizes->count(), 2);
     EXPECT_EQ(sizes->itemText(0), "3#VV");
@@ -73,7 +71,7 @@ TEST_F(Editor, TheSizeListShowsEachSizeWithItsPattern) {
 
 TEST_F(Editor, ClicksInTheSizeMarkToolAddMarksAndCtrlZTakesThemBack) {
     DrawingRecord d = test::rectDrawing({{90, 60, "38"}});
-    CSizeMarkDlg dlg(d, 0, settings, folder(), texts);
+    CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     QTest::mousePress(dlg.findChild<CPicButton*>("marksize"), Qt::LeftButton);
@@ -94,7 +92,7 @@ TEST_F(Editor, AMarkThatDoesNotFitIsRefusedWithAMessage) {
     DrawingRecord d = test::rectDrawing({{90, 3, "38"}}); // 3 mm narrow
     sizeMarkSession().library.entries.push_back(SizeLibrary::defaultEntry());
     sizeMarkSession().library.entries[0].height = 5;
-    CSizeMarkDlg dlg(d, 0, settings, folder(), texts);
+    CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     byControlId<QCheckBox>(&dlg, 1007)->setChecked(true);
@@ -108,7 +106,7 @@ TEST_F(Editor, AMarkThatDoesNotFitIsRefusedWithAMessage) {
 TEST_F(Editor, OkWithoutEditsLeavesTheDrawingUnchanged) {
     DrawingRecord d = test::rectDrawing({{90, 60, "38"}, {99, 66, "40"}});
     const DrawingRecord before = d;
-    CSizeMarkDlg dlg(d, 0, settings, folder(), texts);
+    CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
     byTextId<QPushButton>(&dlg, 1)->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(d, before);
@@ -118,7 +116,7 @@ TEST_F(Editor, OkWithoutEditsLeavesTheDrawingUnchanged) {
 TEST_F(Editor, RestoringTheSourceAndOkRemovesTheEditedCopy) {
     DrawingRecord d = test::rectDrawing({{90, 60, "38"}});
     d.mergedCopies.push_back({0, test::rectPiece(70, 60)});
-    CSizeMarkDlg dlg(d, 0, settings, folder(), texts);
+    CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
     byControlId<QPushButton>(&dlg, 1011)->click();
     byTextId<QPushButton>(&dlg, 1)->click();
     EXPECT_TRUE(d.mergedCopies.empty());
@@ -131,7 +129,7 @@ TEST_F(Editor, AnOtherSizeWithoutAPatternBlocksOkWithItsSize) {
     CSizeMarkDlg::chooseOtherSizes = [](DrawingRecord&, const LanguageTable&, size_t, QWidget*) {
         return std::optional<std::vector<size_t>>(std::vector<size_t>{0, 1, 2});
     };
-    CSizeMarkDlg dlg(d, 0, settings, folder(), texts);
+    CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
     dlg.show();
     auto* others = byControlId<QCheckBox>(&dlg, 1010);
     others->click();
@@ -150,7 +148,7 @@ TEST_F(Editor, OkCarriesTheMarksToTheChosenSizesAndSavesTheLibrary) {
     CSizeMarkDlg::chooseOtherSizes = [](DrawingRecord&, const LanguageTable&, size_t, QWidget*) {
         return std::optional<std::vector<size_t>>(std::vector<size_t>{0, 1});
     };
-    CSizeMarkDlg dlg(d, 0, settings, folder(), texts);
+    CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     byControlId<QCheckBox>(&dlg, 1010)->click();
@@ -171,11 +169,11 @@ TEST_F(Editor, OkCarriesTheMarksToTheChosenSizesAndSavesTheLibrary) {
 TEST_F(Editor, TheToolLastUsedIsChosenAgainAtTheNextOpening) {
     DrawingRecord d = test::rectDrawing({{90, 60, "38"}});
     {
-        CSizeMarkDlg dlg(d, 0, settings, folder(), texts);
+        CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
         EXPECT_EQ(dlg.tool(), 0);
         dlg.setTool(1);
     }
-    CSizeMarkDlg dlg(d, 0, settings, folder(), texts);
+    CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
     EXPECT_EQ(dlg.tool(), 1);
     EXPECT_TRUE(dlg.findChild<CPicButton*>("node")->isSelected());
     EXPECT_FALSE(dlg.findChild<CPicButton*>("select")->isSelected());
