@@ -23,6 +23,7 @@
 #include "workspace/ui/CITSViewDlg.h"
 #include "workspace/ui/CPartPropertyDlg.h"
 #include "workspace/ui/CSelPartShowDlg.h"
+#include "sizemarks/ui/CSizeMarkDlg.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -107,6 +108,7 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
             [this] { openDisplaySelection(false); });
     connect(mLibrary, &CGraphicLibDlg::quantityDialogRequested, this,
             [this] { openDisplaySelection(true); });
+    connect(mLibrary, &CGraphicLibDlg::editShapeRequested, this, [this] { openShapeEditor(); });
     mToolbar->setKeyHandler([this](int key, Qt::KeyboardModifiers mods, bool down) {
         handleLayoutKey(key, mods, down);
         return true;
@@ -502,6 +504,32 @@ void CPlaquetDlg::openDisplaySelection(bool quantityMode) {
         return; // Cancel put the records back
     mLibrary->afterDisplaySelection(quantityMode);
     if (!quantityMode || dlg.selection().changed())
+        markChanged();
+}
+
+void CPlaquetDlg::openShapeEditor() {
+    const Selection& current = mProject.selection;
+    if (current.none() || current.drawing >= static_cast<int>(mProject.drawings.size()))
+        return;
+    AppState& state = appState();
+    DrawingRecord& drawing = mProject.drawings[static_cast<size_t>(current.drawing)];
+    // The other sizes are chosen in the display selection dialog's size-mark mode.
+    CSizeMarkDlg::chooseOtherSizes = [](DrawingRecord& d, const LanguageTable& texts,
+                                        size_t piece,
+                                        QWidget* parent) -> std::optional<std::vector<size_t>> {
+        CSelPartShowDlg dlg(d, CSelPartShowDlg::Mode::SizeMarkTargets, piece, parent);
+        if (runDialog(dlg) != QDialog::Accepted)
+            return std::nullopt;
+        return dlg.targets();
+    };
+    CSizeMarkDlg dlg(drawing, static_cast<size_t>(current.piece), state.settings,
+                     state.programFolder, state.writableFolder() + SizeLibrary::kFileName,
+                     state.language, this);
+    runDialog(dlg);
+    // The piece in hand and the library show the edited copy from now on.
+    mCanvas->takePiece(current.drawing, current.piece);
+    mLibrary->viewport()->update();
+    if (dlg.drawingChanged())
         markChanged();
 }
 

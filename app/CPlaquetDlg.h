@@ -99,6 +99,8 @@ public:
     /// The display selection dialog for the current drawing: in quantity mode
     /// (double click on the current piece) or selection mode (library menu).
     void openDisplaySelection(bool quantityMode);
+    /// The piece graphic editor for the current piece (library menu).
+    void openShapeEditor();
 
 protected:
     bool event(QEvent* event) override;
