@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <set>
 
 namespace plaquet {
@@ -109,6 +110,11 @@ PieceRing groupSinglePiece(const PieceRing& ring) {
 ImportPipeline::Prepared ImportPipeline::prepare(PieceRing ring, const std::string& path,
                                                  Settings& settings) {
     mPending.reset();
+    // Grouping belongs to the reading: the pieces split from one unnamed
+    // drawing are numbered afterwards like any others, so they can be told
+    // apart.
+    if (settings.auto_group && ring.size() == 1)
+        ring = groupSinglePiece(ring);
     int blk = 0;
     for (auto& p : ring) {
         ++blk;
@@ -119,15 +125,13 @@ ImportPipeline::Prepared ImportPipeline::prepare(PieceRing ring, const std::stri
         }
     }
     recolourYellow(ring);
-    if (settings.auto_group && ring.size() == 1)
-        ring = groupSinglePiece(ring);
     if (settings.sort_name)
         std::stable_sort(ring.begin(), ring.end(),
                          [](const PieceNode& a, const PieceNode& b) { return a.name() < b.name(); });
     if (settings.combine_line) {
         for (auto& p : ring) {
             std::string text = firstLayerText(p);
-            p.layers = mergeConnectedLines(p.layers, kMergeTolerance);
+            p.layers = mergeConnectedLines(std::move(p.layers), kMergeTolerance);
             for (auto& l : p.layers)
                 for (auto& c : l.contours)
                     closeNearClosed(c);
@@ -144,7 +148,7 @@ ImportPipeline::Prepared ImportPipeline::prepare(PieceRing ring, const std::stri
         colors.hole[1] = static_cast<uint32_t>(settings.hole2_color);
         colors.hole[2] = static_cast<uint32_t>(settings.hole3_color);
         colors.hole[3] = static_cast<uint32_t>(settings.hole4_color);
-        if (auto classified = pieceproc::classify(ring, colors, settings.deal_inout != 0,
+        if (auto classified = pieceproc::classify(std::move(ring), colors, settings.deal_inout != 0,
                                                   settings.deal_hole != 0))
             ring = std::move(*classified);
     }
@@ -165,6 +169,32 @@ ImportPipeline::Prepared ImportPipeline::prepare(PieceRing ring, const std::stri
     }
     mPending = Pending{std::move(ring), path};
     return prepared;
+}
+
+std::optional<DrawingRecord> importDrawing(const DrawingReaders& readers, const std::string& path,
+                                           Settings settings, const TextOutliner& outliner,
+                                           std::string& error) {
+    if (drawingKindOf(path) == DrawingKind::Unsupported) {
+        error = path + ": not a drawing the import reads (.dxf, .plt or .ai)";
+        return std::nullopt;
+    }
+    DrawingReadResult read = readers.read(path, settings);
+    if (!read.ok) {
+        // The file by its whole path, whatever the reader said about it.
+        if (read.error.empty())
+            error = path + ": the drawing could not be read";
+        else if (read.error.find(path) == std::string::npos)
+            error = path + ": " + read.error;
+        else
+            error = read.error;
+        return std::nullopt;
+    }
+    ImportPipeline pipeline;
+    pipeline.prepare(std::move(read.ring), path, settings);
+    std::optional<DrawingRecord> record = pipeline.finish(settings, outliner);
+    if (!record)
+        error = path + ": the import produced no drawing";
+    return record;
 }
 
 void addVectorText(PieceNode& piece, const std::string& utf8Text, uint32_t color,
@@ -219,6 +249,10 @@ std::optional<DrawingRecord> ImportPipeline::finish(const Settings& settings,
         }
     }
 
+    // Reading and preparing freed as much as the drawing takes, in blocks
+    // the heap would otherwise keep: give them back before the working copy
+    // is made, so the import's peak is the record and little else.
+    malloc_trim(0);
     DrawingRecord record;
     // The ring itself becomes the pieces: a copy would hold the drawing a
     // third time at the peak of the import.

@@ -27,8 +27,8 @@ public:
         std::string sampleBlock;
     };
 
-    /// Phase 1 on a ring that was read: names unnamed pieces, recolours
-    /// yellow layers, groups a single piece (`auto_group`), sorts by name,
+    /// Phase 1 on a ring that was read: groups a single piece (`auto_group`,
+    /// part of the reading), names unnamed pieces, recolours yellow layers, sorts by name,
     /// merges connected lines, classifies, looks for the naming samples. May
     /// change `settings` in memory (no sample: `txt_type` 3, parts {-2}).
     /// The prepared ring becomes the pending import.
@@ -51,6 +51,14 @@ private:
     };
     std::optional<Pending> mPending;
 };
+
+/// The whole import of one file as the main window runs it, without windows:
+/// the reader of the file's extension, both phases, and the naming dialog
+/// answered OK with `settings` as they stand (a script's or a command
+/// line's). On failure nothing is returned and `error` says why.
+std::optional<DrawingRecord> importDrawing(const DrawingReaders& readers, const std::string& path,
+                                           Settings settings, const TextOutliner& outliner,
+                                           std::string& error);
 
 /// Yellow (65535) layers take the first of five spare colours no layer uses.
 void recolourYellow(PieceRing& ring);

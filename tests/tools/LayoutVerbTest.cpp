@@ -88,6 +88,32 @@ TEST(LayoutVerb, ReplaysASession) {
     }
 }
 
+TEST(LayoutVerb, ADrawingFileGoesThroughTheImport) {
+    // The sample model, imported as the window imports it, then placed.
+    const std::string model =
+        std::string(PLAQUET_SOURCE_DIR) + "/resources/MorvanePlaquet/Samples/shoe_model.dxf";
+    const ToolRun r = runLayout(R"({"drawing": ")" + model + R"(",
+      "settings": {"layout_dis": 2.0},
+      "actions": [{"take": [0, 0]}, {"drop": [400, 300]}, {"take": [0, 1]}, {"drop": [700, 300]}]})");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const json j = json::parse(r.out);
+    EXPECT_EQ(j["drops"], json({true, true}));
+    ASSERT_EQ(j["counts"].size(), 1u);
+    ASSERT_GE(j["counts"][0].size(), 2u);
+    EXPECT_EQ(j["counts"][0][0], json({10, 1, 10, 0, 1})) << "import quantities, one placed";
+    ASSERT_EQ(j["placed"].size(), 2u);
+    EXPECT_EQ(j["placed"][1]["piece"], 1);
+
+    // A file that is no drawing is an error that names it.
+    const std::string fake = std::filesystem::temp_directory_path() /
+                             ("plaquet-layout-fake-" + std::to_string(getpid()) + ".dxf");
+    std::ofstream(fake, std::ios::binary) << "\x89PNG\r\n\x1a\n";
+    const ToolRun bad = runLayout(R"({"drawing": [")" + fake + R"("]})");
+    std::filesystem::remove(fake);
+    EXPECT_EQ(bad.status, 1) << bad.out;
+    EXPECT_NE(bad.out.find(fake), std::string::npos) << bad.out;
+}
+
 TEST(LayoutVerb, BadScriptsAreErrors) {
     const char* scripts[] = {
         "{not json",
@@ -95,7 +121,8 @@ TEST(LayoutVerb, BadScriptsAreErrors) {
         R"({"drawings": [{"pieces": [{"rect": [10, 10]}]}], "actions": [{"take": [0, 5]}]})",
         R"({"drawings": [{"pieces": [{"rect": [10, 10]}]}], "actions": [{"drop": [1]}]})",
         R"({"mm_per_pixel": 0})",
-        R"({"drawing": "model.dxf"})",
+        R"({"drawing": "/nonexistent/model.dxf"})",
+        R"({"drawing": 5})",
         R"({"project": "/nonexistent/job.plq"})",
     };
     for (const char* s : scripts) {

@@ -75,24 +75,21 @@ int importFile(const std::vector<std::string>& args) {
         settings.load(config);
     setNarrowCodePage(settings.ansi_code_page);
 
-    plaquet::DrawingReadResult read = plaquet::DrawingReaders::standard().read(file, settings);
-    if (!read.ok)
-        throw ToolError(read.error);
-    ImportPipeline pipeline;
-    ImportPipeline::Prepared prepared = pipeline.prepare(std::move(read.ring), file, settings);
-    if (prepared.askNaming) {
-        if (txtType)
-            settings.txt_type = *txtType;
-        if (splitCh)
-            settings.split_ch = *splitCh;
-        if (parts)
-            settings.chosenParts = *parts;
-        if (datName)
-            settings.dat_name = *datName;
-    }
-    std::optional<DrawingRecord> record = pipeline.finish(settings, fontTextOutliner());
+    // The naming options stand in for the naming dialog; without a sample
+    // the import sets its own (no name text), as in the window.
+    if (txtType)
+        settings.txt_type = *txtType;
+    if (splitCh)
+        settings.split_ch = *splitCh;
+    if (parts)
+        settings.chosenParts = *parts;
+    if (datName)
+        settings.dat_name = *datName;
+    std::string error;
+    std::optional<DrawingRecord> record = importDrawing(plaquet::DrawingReaders::standard(), file,
+                                                        settings, fontTextOutliner(), error);
     if (!record)
-        throw ToolError("the import produced no drawing");
+        throw ToolError(error);
 
     nlohmann::ordered_json out;
     out["path"] = narrowToUtf8(record->path());

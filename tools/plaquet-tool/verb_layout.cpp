@@ -3,13 +3,18 @@
 #include "Verb.h"
 
 #include "settings/Settings.h"
+#include "io/core/DrawingReaders.h"
+#include "io/core/FontTextOutliner.h"
+#include "io/core/ImportPipeline.h"
 #include "io/core/ProjectFile.h"
 #include "io/core/ProjectPath.h"
 #include "model/Project.h"
 #include "model/RingOperations.h"
+#include "platform/TextCodec.h"
 #include "workspace/core/CanvasView.h"
 #include "workspace/core/LayoutWorkspace.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -222,15 +227,34 @@ int layout(const std::vector<std::string>& args) {
         throw ToolError("mm_per_pixel: must be positive");
 
     Project project;
-    if (script.contains("drawing"))
-        throw ToolError("\"drawing\": importing drawings is not available in this build; use "
-                        "\"project\" or \"drawings\"");
     if (script.contains("project")) {
         const std::string path = script["project"].get<std::string>();
         const std::string error =
             readProjectFile(path, isScrambledProjectPath(path, settings.type), project);
         if (!error.empty())
             throw ToolError(path + ": " + error);
+    }
+    if (script.contains("drawing")) {
+        // Drawing files through the window's import, with the script's settings.
+        const json& d = script["drawing"];
+        std::vector<std::string> files;
+        if (d.is_string())
+            files.push_back(d.get<std::string>());
+        else if (d.is_array() && std::all_of(d.begin(), d.end(),
+                                             [](const json& f) { return f.is_string(); }))
+            for (const auto& f : d)
+                files.push_back(f.get<std::string>());
+        else
+            throw ToolError("drawing: a file name or a list of file names is expected");
+        setNarrowCodePage(settings.ansi_code_page);
+        for (const std::string& file : files) {
+            std::string error;
+            auto record = importDrawing(DrawingReaders::standard(), file, settings,
+                                        fontTextOutliner(), error);
+            if (!record)
+                throw ToolError("drawing: " + error);
+            project.drawings.push_back(std::move(*record));
+        }
     }
     if (script.contains("drawings")) {
         if (!script["drawings"].is_array())

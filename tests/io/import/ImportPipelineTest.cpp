@@ -151,6 +151,22 @@ TEST(ImportPipeline, ASinglePieceIsSplitByGroupingAndKeepsItsName) {
     EXPECT_EQ(pipeline.pendingRing()->size(), 1u);
 }
 
+TEST(ImportPipeline, PiecesSplitFromAnUnnamedDrawingAreNumberedApart) {
+    // An AI file arrives as one piece without a name: grouped while read,
+    // then named, each split piece gets a name and size of its own.
+    PieceNode all = piece("", {layer(1, {rect(0, 0, 50, 50), rect(100, 0, 30, 30),
+                                         rect(200, 0, 40, 40)}, 1)});
+    Settings s;
+    s.auto_group = 1;
+    s.txt_type = 1; // names from the block names, as chosen in the naming dialog
+    DrawingRecord r = runImport({all}, s);
+    ASSERT_EQ(r.counts.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(nameOf(r, i), "blk") << i;
+        EXPECT_EQ(sizeOf(r, i), std::to_string(i + 1)) << i;
+    }
+}
+
 TEST(ImportPipeline, VectorTextIsFittedIntoHalfThePieceAndMarked) {
     Settings s;
     s.txt_type = 1;
