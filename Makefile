@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build test run test-asan fuzz bench clean format
+.PHONY: all deps configure build test run package test-asan fuzz bench clean format
 
 all: build
 
@@ -25,6 +25,10 @@ test: build
 # on Qt's offscreen platform instead.
 run: build
 	@./scripts/run.sh $(BUILD)
+
+# A Debian package of the installed layout in $(BUILD) (see cmake/Install.cmake).
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DPLAQUET_SANITIZE=ON -DPLAQUET_BUILD_BENCH=OFF >/dev/null

@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6svg6
+  qt6-translations-l10n  # Qt's own texts (buttons, file dialog) in Chinese
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev
   libboost-dev libgeos-dev
