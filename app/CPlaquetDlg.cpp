@@ -5,6 +5,7 @@
 #include "CBlockInfo.h"
 #include "CLoadingDlg.h"
 #include "CMoreSetDlg.h"
+#include "CalibrationLink.h"
 #include "MainWindowExtras.h"
 #include "settings/AppState.h"
 #include "settings/FileFilter.h"
@@ -116,9 +117,8 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
 
     connect(mToolbar, &CBlockInfo::settingsRequested, this, &CPlaquetDlg::openSettings);
 
-    // The photograph needs the calibration library, whatever `use_camera`
-    // says; until it is there the button stays off rather than pretend.
-    mToolbar->button(CBlockInfo::kPhotograph)->setEnabled(false);
+    // The calibration library: "拍照", "标定", the crosses and the photograph.
+    new CalibrationLink(*this);
     updateProjectionButton();
 
     mExtras = new MainWindowExtras(*this);
