@@ -70,9 +70,10 @@ QString MainWindowExtras::materialUseLine() const {
 
 void MainWindowExtras::exportDrawings() {
     const QString filter = QStringLiteral("DXF file(*.dxf)");
-    QString path = mWindow.mFilePicker
-                       ? mWindow.mFilePicker(true, filter)
-                       : QFileDialog::getSaveFileName(&mWindow, text(kTextExportCommand), {}, filter);
+    QString path =
+        mWindow.mFilePicker
+            ? mWindow.mFilePicker(true, filter)
+            : QFileDialog::getSaveFileName(&mWindow, text(kTextExportCommand), {}, filter);
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive))
@@ -136,16 +137,16 @@ bool MainWindowExtras::offerRecovery() {
     case RecoveryStore::Finding::Offer:
         break;
     }
-    const QString when =
-        QDateTime::fromSecsSinceEpoch(found.savedAt).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString when = QDateTime::fromSecsSinceEpoch(found.savedAt)
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString question = text(kTextRestoreQuestion).replace(QStringLiteral("%1"), when);
     const QString caption = text(kTextRecoveryCaption);
     QMessageBox::StandardButton answer =
         mWindow.mAsker
             ? mWindow.mAsker(caption, question, QMessageBox::Yes | QMessageBox::No,
                              QMessageBox::Yes)
-            : QMessageBox::question(&mWindow, caption, question,
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            : QMessageBox::question(&mWindow, caption, question, QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::Yes);
     if (answer != QMessageBox::Yes) {
         const std::string reason = store.setAside(now);
         if (!reason.empty())
