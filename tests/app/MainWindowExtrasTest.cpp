@@ -101,6 +101,38 @@ TEST(MainWindowExtras, MaterialUseShowsUnderTheCanvasAndInTheSummary) {
     EXPECT_EQ(summaryLine, "100230 110.0 mm  100231 5.1%");
 }
 
+TEST(MainWindowExtras, StatusLineFollowsPlacementAndRemovalByMouse) {
+    CPlaquetDlg dlg;
+    dlg.project() = twoRectangles();
+    dlg.project().placed.clear();
+    dlg.canvas()->layoutChanged();
+    showAndPaint(dlg);
+    EXPECT_EQ(dlg.canvas()->statusText(), "100230 0.0 mm  100231 0.0%");
+
+    // The 100 x 50 piece dropped with its centre on the work area's centre.
+    CITSViewDlg* canvas = dlg.canvas();
+    const CanvasView& v = canvas->view();
+    const QPoint centre(v.pxX(600), v.pxY(450));
+    canvas->takePiece(0, 0);
+    QTest::mouseMove(canvas, centre);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centre);
+    ASSERT_EQ(dlg.project().placed.size(), 1u);
+    canvas->grab();
+    const double right = dlg.project().placed[0].record.maxX();
+    EXPECT_NEAR(right, 650, v.mmPerPixel);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "100230 %.1f mm  100231 %.1f%%", right,
+                  100.0 * 5000 / (right * 900));
+    EXPECT_EQ(canvas->statusText(), expected);
+
+    // A right click on it, with no piece in hand, takes it off again.
+    canvas->dropCurrentPiece();
+    QTest::mouseClick(canvas, Qt::RightButton, {}, centre);
+    ASSERT_TRUE(dlg.project().placed.empty());
+    canvas->grab();
+    EXPECT_EQ(canvas->statusText(), "100230 0.0 mm  100231 0.0%");
+}
+
 TEST(MainWindowExtras, ExportWritesTheDxfAndTheSvgBesideItAndSaysWhenOnlyTheFrameWent) {
     test::TempDir dir;
     CPlaquetDlg dlg;

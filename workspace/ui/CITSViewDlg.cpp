@@ -73,7 +73,15 @@ void CITSViewDlg::setProject(Project* project) {
         mWorkspace = std::make_unique<LayoutWorkspace>(*mProject, mView);
         refreshOptions();
     }
+    if (mProjector)
+        mProjector->attach(mProject, mWorkspace.get(), &mView);
     redrawAll();
+}
+
+void CITSViewDlg::setProjector(ProjectorLink* projector) {
+    mProjector = projector;
+    if (mProjector)
+        mProjector->attach(mProject, mWorkspace.get(), &mView);
 }
 
 void CITSViewDlg::refreshOptions() {
@@ -153,6 +161,18 @@ void CITSViewDlg::serve(bool fromMouseMove) {
             mRedrawTarget = kRedrawBoth; // the timer repaints
         else
             update();
+    }
+    if (mProjector) {
+        if (r.staticLayerDirty)
+            mProjector->setCacheStale();
+        if (r.overlayTextId != 0)
+            mProjector->setStatusMessage(mOverlay.toStdString());
+        if (r.redrawLibrary)
+            mProjector->libraryChanged();
+        if (r.redrawProjector && !fromMouseMove)
+            mProjector->redraw();
+        else if (r.redrawProjector)
+            mRedrawTarget = static_cast<RedrawTarget>(mRedrawTarget | kRedrawProjector);
     }
     if (r.redrawLibrary)
         emit libraryRedrawRequested();
@@ -235,6 +255,10 @@ void CITSViewDlg::setLayerDirty(int dirty) {
 void CITSViewDlg::redrawAll() {
     if (mLayerDirty == 0)
         mLayerDirty = 1;
+    if (mProjector) {
+        mProjector->setCacheStale();
+        mProjector->redraw();
+    }
     update();
     emit libraryRedrawRequested();
 }
@@ -266,6 +290,8 @@ void CITSViewDlg::repaintTick() {
     }
     if (mRedrawTarget & kRedrawCanvas)
         update();
+    if ((mRedrawTarget & kRedrawProjector) && mProjector)
+        mProjector->redraw();
     mRedrawTarget = kRedrawNone;
     mMouseAtLastTick = mMouse;
 }
@@ -458,6 +484,8 @@ void CITSViewDlg::mouseMoveEvent(QMouseEvent* event) {
     mMouseMoved = true;
     mMouseOver = true;
     mRedrawTarget = kRedrawBoth;
+    if (mProjector)
+        mProjector->setCanvasPointer({mMouse.x(), mMouse.y()});
     if (mWorkspace) {
         mWorkspace->mouseMove(px(event));
         serve(true);

@@ -6,6 +6,7 @@
 #include "model/OutlineRecords.h"
 #include "workspace/core/CanvasView.h"
 #include "workspace/core/LayoutWorkspace.h"
+#include "workspace/core/ProjectorLink.h"
 
 #include <QImage>
 #include <QString>
@@ -87,6 +88,13 @@ public:
     /// Runs one tick of the repaint timer (the timer calls it every 33 ms).
     void repaintTick();
 
+    /// The projector window this canvas drives (owned by whoever made it;
+    /// usually a child window of the canvas). Attaches it to the project.
+    void setProjector(ProjectorLink* projector);
+    ProjectorLink* projector() const { return mProjector; }
+    /// Input forwarded from the projector reached the engine: carry out its requests.
+    void projectorInputDelivered() { serve(); }
+
 signals:
     /// Counts or the library's current piece changed.
     void libraryRedrawRequested();
@@ -121,6 +129,7 @@ private:
 
     Project* mProject = nullptr;
     CanvasView mView;
+    ProjectorLink* mProjector = nullptr;
 
     QString mPhotoPath;
     double mPhotoX = 0, mPhotoY = 0, mPhotoWidth = 0, mPhotoHeight = 0;
