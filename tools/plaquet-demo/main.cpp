@@ -1,5 +1,6 @@
 // plaquet-demo: drives the real windows in-process (normally on Qt's
 // offscreen platform) and saves screenshots, for machines without a display.
+#include "CalibrationDemo.h"
 #include "DialogShots.h"
 #include "LayoutDemo.h"
 #include "app/CPlaquetDlg.h"
@@ -33,5 +34,7 @@ int main(int argc, char** argv) {
         QString::fromStdString(plaquet::baseFolder()) + QStringLiteral("Samples/shoe_model.dxf");
     if (plaquet::runLayoutDemo(dlg, sample, outDir) != 0)
         return 1;
-    return plaquet::saveDialogScreenshots(outDir);
+    if (plaquet::saveDialogScreenshots(outDir) != 0)
+        return 1;
+    return plaquet::runCalibrationDemo(dlg, outDir);
 }
