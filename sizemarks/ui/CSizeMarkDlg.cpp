@@ -24,6 +24,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+// The tool images live in this static library's resources, which a program
+// must register itself.
+static void initToolImages() {
+    Q_INIT_RESOURCE(sizemarks_images);
+}
+
 namespace plaquet {
 
 namespace {
@@ -127,6 +133,7 @@ CSizeMarkDlg::CSizeMarkDlg(DrawingRecord& drawing, size_t piece, Settings& setti
       mSettings(settings), mSizeLibPath(std::move(sizeLibPath)), mTexts(texts),
       mEditor(drawing, piece), mSession(sizeMarkSession()) {
     setObjectName(QString::number(kDialogId));
+    initToolImages();
     // The module is tried again at every opening until it loads.
     ToothCodeLibrary::process().load(moduleFolder);
     if (mSession.library.entries.empty())

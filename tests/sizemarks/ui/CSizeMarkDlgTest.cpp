@@ -176,6 +176,8 @@ TEST_F(Editor, TheToolLastUsedIsChosenAgainAtTheNextOpening) {
     CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
     EXPECT_EQ(dlg.tool(), 1);
     EXPECT_TRUE(dlg.findChild<CPicButton*>("node")->isSelected());
+    for (const char* name : {"select", "node", "marksize"})
+        EXPECT_TRUE(dlg.findChild<CPicButton*>(name)->imagesReady()) << name;
     EXPECT_FALSE(dlg.findChild<CPicButton*>("select")->isSelected());
 }
 
