@@ -1,8 +1,8 @@
 // plaquet-demo: drives the real windows in-process (normally on Qt's
 // offscreen platform) and saves screenshots, for machines without a display.
-#include "CalibrationDemo.h"
 #include "DialogShots.h"
 #include "LayoutDemo.h"
+#include "SizeMarkDemo.h"
 #include "app/CPlaquetDlg.h"
 #include "settings/AppState.h"
 #include "platform/ProgramFolder.h"
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         QString::fromStdString(plaquet::baseFolder()) + QStringLiteral("Samples/shoe_model.dxf");
     if (plaquet::runLayoutDemo(dlg, sample, outDir) != 0)
         return 1;
-    if (plaquet::saveDialogScreenshots(outDir) != 0)
+    if (plaquet::runSizeMarkDemo(dlg, outDir) != 0)
         return 1;
-    return plaquet::runCalibrationDemo(dlg, outDir);
+    return plaquet::saveDialogScreenshots(outDir);
 }
