@@ -1,5 +1,6 @@
 // plaquet-demo: drives the real windows in-process (normally on Qt's
 // offscreen platform) and saves screenshots, for machines without a display.
+#include "CalibrationDemo.h"
 #include "DialogShots.h"
 #include "LayoutDemo.h"
 #include "SizeMarkDemo.h"
@@ -36,5 +37,7 @@ int main(int argc, char** argv) {
         return 1;
     if (plaquet::runSizeMarkDemo(dlg, outDir) != 0)
         return 1;
-    return plaquet::saveDialogScreenshots(outDir);
+    if (plaquet::saveDialogScreenshots(outDir) != 0)
+        return 1;
+    return plaquet::runCalibrationDemo(dlg, outDir);
 }
