@@ -1,0 +1,198 @@
+// Projector piece library: painting on black, hover, foot-zone clicks, the
+// wheel and the middle-button move.
+#include "projection/ui/CPrjGraphicLibDlg.h"
+
+#include "model/Project.h"
+#include "platform/TextCodec.h"
+#include "workspace/core/FootStatus.h"
+#include "workspace/core/LayoutWorkspace.h"
+#include "workspace/core/LibraryLabel.h"
+#include "workspace/ui/PieceDrawing.h"
+
+#include <QCursor>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace plaquet {
+
+namespace {
+
+const QColor kDoneFill(0, 255, 0);
+const QColor kHoverFill(232, 232, 255);
+const QColor kCurrentFill(200, 200, 255);
+const QColor kCurrentFoot(0, 255, 128);
+const QColor kOtherFoot(200, 200, 200);
+
+QString fromNarrow(const std::string& narrow) {
+    return QString::fromStdString(narrowToUtf8(narrow));
+}
+
+FootCounts countsOf(const PieceCount& c) {
+    return {c.leftPlanned(), c.leftCompleted(), c.rightPlanned(), c.rightCompleted(), c.footMode()};
+}
+
+} // namespace
+
+CPrjGraphicLibDlg::CPrjGraphicLibDlg(const AppState& state, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), mState(state) {
+    setObjectName("132");
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    mLayout.horizontal = {1200, 600, 0};
+    mLayout.vertical = {100, 100, 0};
+}
+
+void CPrjGraphicLibDlg::attach(Project* project, LayoutWorkspace* workspace) {
+    mProject = project;
+    mWorkspace = workspace;
+    refresh();
+}
+
+void CPrjGraphicLibDlg::refresh() {
+    std::vector<std::vector<bool>> hidden;
+    if (mProject)
+        for (const DrawingRecord& d : mProject->drawings) {
+            std::vector<bool> row;
+            for (const PieceCount& c : d.counts)
+                row.push_back(c.hidden() != 0);
+            hidden.push_back(std::move(row));
+        }
+    mVisible.rebuild(hidden);
+    mLayout.setContent(mVisible.drawings(), mVisible.maxColumns());
+    update();
+}
+
+void CPrjGraphicLibDlg::resizeEvent(QResizeEvent*) {
+    mLayout.setClientSize(width(), height());
+}
+
+void CPrjGraphicLibDlg::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (!mProject)
+        return;
+    QFont font(QStringLiteral("Microsoft Sans Serif"), 10);
+    painter.setFont(font);
+    const QFontMetrics fm(font);
+    const TextWidth measure = [&fm](const std::u32string& s) {
+        return fm.horizontalAdvance(QString::fromStdU32String(s));
+    };
+    const Selection& current = mProject->selection;
+    for (int d = 0; d < mVisible.drawings() && size_t(d) < mProject->drawings.size(); ++d) {
+        const DrawingRecord& drawing = mProject->drawings[d];
+        for (int col = 0; col < mVisible.visibleCounts()[d]; ++col) {
+            const int p = mVisible.pieceAt(d, col);
+            const CellRect r = mLayout.cellRect(d, col);
+            if (r.right < 0 || r.left > width())
+                continue;
+            const QRect cell(r.left, r.top, r.width(), LibraryLayout::kCellSize);
+            const PieceCount& c = drawing.counts[p];
+            QColor fill = pieceDone(countsOf(c)) ? kDoneFill : QColor(Qt::white);
+            if (mHover.row == d && mHover.column == col && c.leftCompleted() < c.leftPlanned())
+                fill = kHoverFill;
+            if (current.drawing == d && current.piece == p)
+                fill = kCurrentFill;
+            painter.fillRect(cell, fill);
+
+            const MergedCopy* merged = drawing.mergedCopyOf(size_t(p));
+            const PieceNode* piece = merged ? &merged->copy
+                                            : (size_t(p) < drawing.workingPieces.size() ? &drawing.workingPieces[p]
+                                                                                        : nullptr);
+            if (piece)
+                drawThumbnail(painter, *piece, cell);
+
+            if (c.footMode() == 1 || c.footMode() == 2) {
+                const int z = LibraryLayout::kFootZone;
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(c.footMode() == 1 ? kCurrentFoot : kOtherFoot);
+                painter.drawEllipse(QRect(r.left, r.bottom - z, z, z));
+                painter.setBrush(c.footMode() == 2 ? kCurrentFoot : kOtherFoot);
+                painter.drawEllipse(QRect(r.right - z, r.bottom - z, z, z));
+                painter.setBrush(Qt::NoBrush);
+            }
+            const std::u32string label = shortenLabel(
+                libraryLabel(fromNarrow(c.name()).toStdU32String(), fromNarrow(c.sizeText()).toStdU32String()),
+                LibraryLayout::kCellSize, measure);
+            painter.setPen(Qt::white);
+            painter.drawText(QRect(r.left, r.bottom, r.width(), fm.height()), Qt::AlignHCenter | Qt::AlignTop,
+                             QString::fromStdU32String(label));
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(r.left, r.bottom - fm.height(), r.width(), fm.height()),
+                             Qt::AlignHCenter | Qt::AlignBottom, countsText(c, QStringLiteral("   ")));
+        }
+    }
+}
+
+void CPrjGraphicLibDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (mMoving) {
+        move(mMoveRect.topLeft() + (QCursor::pos() - mMoveCursor));
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    const CellHit hit = mLayout.cellAt(at.x(), at.y(), mVisible.visibleCounts());
+    if (hit != mHover) {
+        mHover = hit;
+        update();
+    }
+}
+
+void CPrjGraphicLibDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) {
+        mMoveCursor = QCursor::pos();
+        mMoveRect = geometry();
+        mMoving = true;
+    } else if (event->button() == Qt::LeftButton) {
+        mPressPoint = event->position().toPoint();
+    }
+}
+
+void CPrjGraphicLibDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && mMoving) {
+        move(mMoveRect.topLeft() + (QCursor::pos() - mMoveCursor));
+        mMoving = false;
+    } else if (event->button() == Qt::LeftButton) {
+        const QPoint at = event->position().toPoint();
+        if (at == mPressPoint)
+            leftClick(at);
+        mPressPoint = {-1, -1};
+    }
+}
+
+void CPrjGraphicLibDlg::leftClick(QPoint at) {
+    if (!mProject)
+        return;
+    const CellHit cell = mLayout.cellAt(at.x(), at.y(), mVisible.visibleCounts());
+    if (cell.none()) {
+        const bool had = !mProject->selection.none();
+        if (mWorkspace)
+            mWorkspace->dropCurrentPiece();
+        mProject->selection.clear();
+        if (had)
+            update();
+        if (currentPieceChanged)
+            currentPieceChanged(QString());
+        return;
+    }
+    const int piece = mVisible.pieceAt(cell.row, cell.column);
+    PieceCount& c = mProject->drawings[cell.row].counts[piece];
+    const FootZone zone = LibraryLayout::footZoneAt(mLayout.cellRect(cell.row, cell.column), at.x(), at.y());
+    c.setFootMode(footAfterCellClick(c.footMode(), footStatus(countsOf(c)), zone));
+    // The engine builds the hover copies, mirrored for the right foot.
+    if (mWorkspace)
+        mWorkspace->takePiece(cell.row, piece);
+    mProject->selection = {cell.row, piece};
+    update();
+    if (currentPieceChanged)
+        currentPieceChanged(QString::fromStdU32String(
+            pieceLabel(fromNarrow(c.name()).toStdU32String(), fromNarrow(c.sizeText()).toStdU32String())));
+}
+
+void CPrjGraphicLibDlg::wheelEvent(QWheelEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (mLayout.wheel(at.x(), at.y(), event->angleDelta().y()))
+        update();
+    event->accept();
+}
+
+} // namespace plaquet

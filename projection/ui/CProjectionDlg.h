@@ -1,0 +1,154 @@
+// The projector window: a borderless window over the projectors that draws
+// the layout at true size through the calibration grid (a cached static
+// layer and an overlay drawn at every paint) and forwards mouse and key
+// input to the layout engine as the canvas's own, converted to canvas pixels.
+#pragma once
+
+#include "projection/core/FillColors.h"
+#include "projection/core/ProjectorLayout.h"
+#include "projection/core/ProjectorMap.h"
+#include "workspace/core/CanvasView.h"
+#include "workspace/core/ProjectorLink.h"
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace plaquet {
+
+struct AppState;
+struct Project;
+class LayoutWorkspace;
+class CTransFormDlg;
+class CPrjGraphicLibDlg;
+class CITSViewDlg;
+
+/// A placed piece's bounding rectangle in projector pixels (all 0 when no
+/// sample of it is drawable); the position in the list is the placed index.
+struct PiecePixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const PiecePixelRect&) const = default;
+};
+
+class CProjectionDlg : public QWidget, public ProjectorLink {
+    Q_OBJECT
+public:
+    /// Input forwarded to the canvas, as the window messages WM_USER + 1..9.
+    enum Input {
+        kLeftDown = 1025,
+        kLeftUp = 1026,
+        kRightDown = 1027,
+        kRightUp = 1028,
+        kMiddleDown = 1029,
+        kMiddleUp = 1030,
+        kMove = 1031,
+        kRightDoubleClick = 1032,
+        kWheel = 1033
+    };
+
+    /// `state` gives the calibration, the settings and the texts; read at
+    /// every paint. The window starts placed and shown or hidden by the
+    /// projection-available flag.
+    explicit CProjectionDlg(const AppState& state, QWidget* parent = nullptr);
+    ~CProjectionDlg() override;
+
+    /// The canvas's projector window: a child window of `canvas`, attached
+    /// to it, its forwarded input served by it.
+    static CProjectionDlg* createFor(CITSViewDlg& canvas, const AppState& state);
+
+    /// The layout it shows and the engine its input goes to (not owned);
+    /// `view` is the canvas's view, for the canvas-projector conversion.
+    void attach(Project* project, LayoutWorkspace* workspace, const CanvasView* view) override;
+    /// The fill tables (process-wide; the name table grows while drawing).
+    void setFillColors(FillColors* fill) { mFill = fill; }
+    /// Called after forwarded input reached the engine: the canvas carries
+    /// out the engine's requests.
+    std::function<void()> inputDelivered;
+
+    /// A new calibration block: rebuilds the mapping, places the window
+    /// again and shows or hides it by the projection-available flag.
+    void calibrationChanged();
+    /// Placement on the projector desktop (also when the projection is shown).
+    void place();
+    bool fullWidth() const { return mFullWidth; }
+    const ProjectorMap& map() const { return mMap; }
+
+    /// The canvas marks the static layer stale (state 1).
+    void setCacheStale() override {
+        if (mCacheState == 0)
+            mCacheState = 1;
+    }
+    int cacheState() const { return mCacheState; }
+    /// The canvas pointer moved (canvas pixels): the piece in hand follows
+    /// it on the projector.
+    void setCanvasPointer(PointPx canvasPx) override;
+    ProjectorPx pointer() const { return mPointer; }
+    /// The status message over the projection (shared with the canvas).
+    void setStatusMessage(const std::string& text) override { mStatus = QString::fromStdString(text); }
+    void redraw() override { update(); }
+    void libraryChanged() override;
+    QString statusMessage() const { return mStatus; }
+
+    /// The work-area frame's pixel bounds, recomputed.
+    PixelBounds workAreaBounds();
+    /// The canvas-projector conversion with freshly computed bounds.
+    CanvasProjectorConversion conversion();
+    /// Rebuilds the piece pixel rectangles (placed-list order).
+    void rebuildPieceRects();
+    const std::vector<PiecePixelRect>& pieceRects() const { return mPieceRects; }
+    /// The correction subtracted from the pointer before it is stored.
+    ProjectorPx pointerCorrection() const { return mCorrection; }
+
+    CPrjGraphicLibDlg* libraryPanel() const { return mLibrary; }
+    CTransFormDlg* exportPanel() const { return mExport; }
+    /// Paints the window into an image of its size (screenshots, tests).
+    QImage grabFrame();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void paintInto(QPainter& painter, const QRect& target);
+    void rebuildStatic(const QSize& size);
+    /// Stores the point and posts the input to the canvas side.
+    void post(Input input, QPoint at, int wheelDelta = 0);
+    void deliver(Input input, QPoint at, int wheelDelta);
+    void placePanels();
+    QString handLabel() const;
+
+    const AppState& mState;
+    ProjectorMap mMap;
+    Project* mProject = nullptr;
+    LayoutWorkspace* mWorkspace = nullptr;
+    const CanvasView* mView = nullptr;
+    FillColors* mFill = nullptr;
+
+    QImage mCache;
+    QSize mCacheSize;
+    int mCacheState = -1;
+    bool mFullWidth = true;
+    bool mPointerMoved = false, mClearMessage = false, mLeftDown = false, mMiddleDown = false;
+    ProjectorPx mPointer;
+    PointMm mPointerMm;
+    bool mHavePointer = false;
+    ProjectorPx mCorrection;
+    QPoint mLastPoint;
+    QString mStatus;
+    std::vector<PiecePixelRect> mPieceRects;
+    SavedPanelRect mSavedLibrary;
+
+    CPrjGraphicLibDlg* mLibrary = nullptr;
+    CTransFormDlg* mExport = nullptr;
+};
+
+} // namespace plaquet
