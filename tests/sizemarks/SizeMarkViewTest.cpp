@@ -205,5 +205,63 @@ TEST_F(ViewFixture, DeletingAndRecolouringTheSelection) {
     EXPECT_EQ(view.piece(), rectPiece(100, 50));
 }
 
+
+TEST_F(ViewFixture, CtrlSelectedNodesAreDeletedAndADoubleClickInsertsOne) {
+    view.setMode(SizeMarkView::Mode::Node);
+    click(500, 1);
+    ASSERT_EQ(view.selection().size(), 1u);
+    // Ctrl and a band around the corner (100, 50): that node is selected.
+    view.press(950, 450);
+    view.move(1005, 505);
+    view.release(1005, 505, false, true);
+    ASSERT_EQ(view.selectedNodes().size(), 2u); // end of one side, start of the next
+    EXPECT_DOUBLE_EQ(view.selectedNodes()[0].xMm, 100);
+    ASSERT_TRUE(view.deleteSelectedNodes());
+    const ContourNode& triangle = view.piece().layers[0].contours[0];
+    EXPECT_EQ(triangle.segments.size(), 3u);
+    for (const SegmentNode& s : triangle.segments)
+        EXPECT_FALSE(s.x0() == 100 && s.y0() == 50);
+    EXPECT_TRUE(view.modified());
+    EXPECT_EQ(view.undoDepth(), 1u);
+
+    // A double click on the bottom side, away from its nodes, splits it.
+    view.doubleClick(300, 1, false, false);
+    const ContourNode& split = view.piece().layers[0].contours[0];
+    EXPECT_EQ(split.segments.size(), 4u);
+    bool inserted = false;
+    for (const SegmentNode& s : split.segments)
+        inserted = inserted || (std::abs(s.x0() - 30) < 0.2 && std::abs(s.y0()) < 0.2);
+    EXPECT_TRUE(inserted);
+    EXPECT_EQ(view.undoDepth(), 2u);
+    view.undo();
+    view.undo();
+    EXPECT_EQ(view.piece(), rectPiece(100, 50));
+}
+
+TEST(SizeMarkViewMerge, ConnectedLinesBecomeOneClosedContour) {
+    PieceNode piece;
+    LayerNode layer;
+    layer.contours.push_back(test::polygonContour({{0, 0}, {100, 0}}));
+    layer.contours.back().segments.resize(1);
+    layer.contours.back().setClosed(0);
+    ContourNode rest;
+    rest.segments.push_back(SegmentNode::line(100.05, 0, 100, 50));
+    rest.segments.push_back(SegmentNode::line(100, 50, 0, 50));
+    rest.segments.push_back(SegmentNode::line(0, 50, 0.05, 0.03));
+    layer.contours.push_back(rest);
+    piece.layers.push_back(layer);
+    SizeMarkView view(piece, 100, 50);
+    view.mergeConnected();
+    ASSERT_EQ(view.piece().layers.size(), 1u);
+    ASSERT_EQ(view.piece().layers[0].contours.size(), 1u);
+    const ContourNode& c = view.piece().layers[0].contours[0];
+    EXPECT_EQ(c.closed(), 1u);
+    EXPECT_EQ(c.segments.front().x0(), c.segments.back().x1());
+    EXPECT_EQ(c.segments.front().y0(), c.segments.back().y1());
+    for (size_t i = 0; i + 1 < c.segments.size(); ++i)
+        EXPECT_EQ(c.segments[i].x1(), c.segments[i + 1].x0()) << i;
+    EXPECT_TRUE(view.modified());
+}
+
 } // namespace
 } // namespace plaquet
