@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 using oculon::cameraSdk;
@@ -25,6 +26,14 @@ constexpr int kTextSdkMissing = 10006;
 std::atomic<int> gFrameState{0};
 std::atomic<uint64_t> gFramesCopied{0};
 std::atomic<uint64_t> gFramesDropped{0};
+std::atomic<uint64_t> gLatencyFromComplete{0};
+std::atomic<uint64_t> gLatencyFromFirstPacket{0};
+
+uint64_t realtimeNs() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
 
 // Up to three 500 ms pauses while `pending` holds.
 template <class Pred> void waitAWhile(Pred pending) {
@@ -58,6 +67,11 @@ VisionCameraHIK::~VisionCameraHIK() {
 int VisionCameraHIK::FrameState() { return gFrameState.load(); }
 uint64_t VisionCameraHIK::FramesCopied() { return gFramesCopied.load(); }
 uint64_t VisionCameraHIK::FramesDropped() { return gFramesDropped.load(); }
+
+void VisionCameraHIK::LastFrameLatency(uint64_t& fromCompleteNs, uint64_t& fromFirstPacketNs) {
+    fromCompleteNs = gLatencyFromComplete.load();
+    fromFirstPacketNs = gLatencyFromFirstPacket.load();
+}
 
 void VisionCameraHIK::destroyHandle() {
     const oculon::SdkFunctions* sdk = cameraSdk();
@@ -151,6 +165,7 @@ bool VisionCameraHIK::OpenCamera() {
         oculon::cameraSdkSymbol("KCS_RegisterImageCallBackForBGR"));
     if (!registerCallback || registerCallback(mHandle, &VisionCameraHIK::onFrame, this) != KCS_OK)
         return false;
+    mFrameSinceOpen = false;
     if (!sdk->StartGrabbing || sdk->StartGrabbing(mHandle) != KCS_OK) return false;
 
     mGrabbing = true;
@@ -181,7 +196,11 @@ void VisionCameraHIK::onFrame(unsigned char* bgr, const KcsFrameInfo* info, void
         }
         std::memcpy(self->mLive.data(), bgr, self->mLive.size());
     }
+    const uint64_t now = realtimeNs();
+    if (info->completedNs && now > info->completedNs) gLatencyFromComplete = now - info->completedNs;
+    if (info->arrivedNs && now > info->arrivedNs) gLatencyFromFirstPacket = now - info->arrivedNs;
     gFramesCopied.fetch_add(1);
+    self->mFrameSinceOpen = true;
     int expected = 0;
     gFrameState.compare_exchange_strong(expected, 1);
 }
@@ -209,6 +228,13 @@ bool VisionCameraHIK::IsConnected() {
         return true;
     mGrabbing = false;
     return mFileMode != 0;
+}
+
+bool VisionCameraHIK::deviceAnswers() {
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    KcsDeviceInfo info{};
+    return mGrabbing && mHandle && sdk && sdk->GetDeviceInfo &&
+           sdk->GetDeviceInfo(mHandle, &info) == KCS_OK;
 }
 
 bool VisionCameraHIK::LoadCameraPara() {
@@ -260,8 +286,17 @@ int VisionCameraHIK::GetChannels() {
 int VisionCameraHIK::TakePhoto() { return takePhoto(true); }
 
 int VisionCameraHIK::takePhoto(bool wait) {
-    if (wait) waitAWhile([] { return gFrameState.load() == 0; });
-    if (GetDeviceNames().empty()) return -1;
+    // Besides the first frame since the library loaded, a camera that has
+    // just (re)opened waits for its own first frame: its live frame is blank
+    // until then.
+    if (wait)
+        waitAWhile([this] {
+            return gFrameState.load() == 0 || (mGrabbing && mHandle && !mFrameSinceOpen.load());
+        });
+    // A device is listed when the open one answers; only otherwise is the
+    // list asked for, which takes the layer's whole discovery time (1 s on
+    // GigE Vision).
+    if (!deviceAnswers() && GetDeviceNames().empty()) return -1;
     const int channels = mColor ? 3 : 1;
     const int rotate = mRotateMode;
     const int mirror = mMirrorMode;

@@ -59,10 +59,15 @@ public:
     /// Frames copied into live frames / dropped for a wrong size (all cameras).
     static uint64_t FramesCopied();
     static uint64_t FramesDropped();
+    /// Of the last frame copied: nanoseconds from its completion in the
+    /// camera layer (before the conversion to BGR) and from its first packet
+    /// to the end of the copy into the live frame.
+    static void LastFrameLatency(uint64_t& fromCompleteNs, uint64_t& fromFirstPacketNs);
 
 private:
     static void onFrame(unsigned char* bgr, const KcsFrameInfo* info, void* user);
     int takePhoto(bool wait);
+    bool deviceAnswers();
     void destroyHandle();
 
     int mFileMode = 0;
@@ -80,6 +85,7 @@ private:
     std::vector<uint8_t> mLive;
     int mLiveWidth = 0;
     int mLiveHeight = 0;
+    std::atomic<bool> mFrameSinceOpen{false};
 
     std::mutex mPhotoLock;
     oculon::PhotoImage mPhoto;

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -135,7 +136,14 @@ void logDrop(Device* d, const char* why, ArvBuffer* buffer) {
                  d->width, d->height, d->format, n);
 }
 
+uint64_t realtimeNs() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
+}
+
 void deliver(Device* d, ArvBuffer* buffer) {
+    const uint64_t completed = realtimeNs();
     if (arv_buffer_get_status(buffer) != ARV_BUFFER_STATUS_SUCCESS) return;  // lost packets
     if (arv_buffer_get_payload_type(buffer) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE) return;
     size_t size = 0;
@@ -154,7 +162,8 @@ void deliver(Device* d, ArvBuffer* buffer) {
     }
     toBgr(data, w, h, f, d->bgr.data());
     KcsFrameInfo info{static_cast<uint32_t>(w), static_cast<uint32_t>(h), ++d->frames,
-                      static_cast<uint32_t>(d->bgr.size())};
+                      static_cast<uint32_t>(d->bgr.size()), arv_buffer_get_system_timestamp(buffer),
+                      completed};
     if (d->callback) d->callback(d->bgr.data(), &info, d->user);
 }
 

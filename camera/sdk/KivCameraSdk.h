@@ -57,7 +57,9 @@ typedef struct KcsFloatValue {
 typedef struct KcsFrameInfo {
     uint32_t width, height;
     uint32_t frameNumber;
-    uint32_t bytes; /* width x height x 3 */
+    uint32_t bytes;          /* width x height x 3 */
+    uint64_t arrivedNs;      /* first packet received (CLOCK_REALTIME, ns) */
+    uint64_t completedNs;    /* frame complete, before conversion (CLOCK_REALTIME, ns) */
 } KcsFrameInfo;
 
 /* Called on the layer's stream thread with one frame as BGR, rows top first.

@@ -127,6 +127,26 @@ std::string FakeCamera::configure(int width, int height, const char* pixelFormat
     return why;
 }
 
+std::string FakeCamera::setFloat(const char* feature, double value) {
+    GError* error = nullptr;
+    ArvDevice* device = arv_open_device(kAddress, &error);
+    if (!device) return takeError(error);
+    arv_device_set_float_feature_value(device, feature, value, &error);
+    std::string why = error ? takeError(error) : std::string();
+    g_object_unref(device);
+    return why;
+}
+
+std::string FakeCamera::writeRegister(uint32_t address, uint32_t value) {
+    GError* error = nullptr;
+    ArvDevice* device = arv_open_device(kAddress, &error);
+    if (!device) return takeError(error);
+    arv_device_write_register(device, address, value, &error);
+    std::string why = error ? takeError(error) : std::string();
+    g_object_unref(device);
+    return why;
+}
+
 double FakeCamera::exposureUs() {
     GError* error = nullptr;
     ArvDevice* device = arv_open_device(kAddress, &error);

@@ -4,6 +4,7 @@
 // file serialises every process that starts one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace plaquet::test {
@@ -34,6 +35,12 @@ public:
     /// Sets the image size (the sensor grows to fit) and the pixel format
     /// over the camera's own control channel. "" on success.
     std::string configure(int width, int height, const char* pixelFormat = "Mono8");
+    /// Sets a float feature ("AcquisitionFrameRate", "ExposureTimeAbs") while
+    /// no one else controls the camera. "" on success.
+    std::string setFloat(const char* feature, double value);
+    /// Writes a register of the camera as a second client (the fake camera
+    /// takes it even while another client controls it). "" on success.
+    std::string writeRegister(uint32_t address, uint32_t value);
     /// Exposure time in microseconds as the camera reports it (read as a
     /// second, monitoring client); negative when it cannot be read.
     double exposureUs();

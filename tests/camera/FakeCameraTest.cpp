@@ -7,6 +7,7 @@
 #include "camera/VisionCameraHIK.h"
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace plaquet::test;
@@ -156,5 +157,44 @@ TEST_F(FakeCameraTest, ColourFormatsArriveAsBgr) {
         EXPECT_GT(VisionCameraHIK::FramesCopied(), before);
         Oculon::Release(manager);
         manager = nullptr;
+    }
+}
+
+TEST_F(FakeCameraTest, TheLayerDropsFramesOfAnotherSizeThanNegotiated) {
+    ASSERT_EQ(fake->configure(64, 48), "");
+    ASSERT_TRUE(oculon::loadCameraSdk());
+    const oculon::SdkFunctions* sdk = oculon::cameraSdk();
+    auto list = std::make_unique<KcsDeviceList>();
+    ASSERT_EQ(sdk->EnumDevices(KCS_LAYER_GIGE, list.get()), KCS_OK);
+    ASSERT_EQ(list->count, 1u);
+    KcsHandle handle = nullptr;
+    ASSERT_EQ(sdk->CreateHandle(&handle, &list->devices[0]), KCS_OK);
+    ASSERT_EQ(sdk->OpenDevice(handle, KCS_ACCESS_EXCLUSIVE, 0), KCS_OK);
+
+    struct Seen {
+        std::mutex lock;
+        std::vector<std::pair<uint32_t, uint32_t>> sizes;
+    } seen;
+    auto reg = reinterpret_cast<decltype(&KCS_RegisterImageCallBackForBGR)>(
+        oculon::cameraSdkSymbol("KCS_RegisterImageCallBackForBGR"));
+    ASSERT_EQ(reg(handle, [](unsigned char*, const KcsFrameInfo* info, void* user) {
+        auto* s = static_cast<Seen*>(user);
+        std::lock_guard lock(s->lock);
+        s->sizes.emplace_back(info->width, info->height);
+    }, &seen), KCS_OK);
+    ASSERT_EQ(sdk->StartGrabbing(handle), KCS_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The image shrinks while frames are under way: the stream still holds
+    // buffers of the negotiated size, the frames no longer fit the BGR copy.
+    const int changed = sdk->SetIntValue(handle, "Width", 32);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sdk->StopGrabbing(handle);
+    sdk->DestroyHandle(handle);
+    if (changed != KCS_OK) GTEST_SKIP() << "the camera refused a new width while grabbing";
+    std::lock_guard lock(seen.lock);
+    ASSERT_FALSE(seen.sizes.empty());
+    for (auto [w, h] : seen.sizes) {
+        EXPECT_EQ(w, 64u);
+        EXPECT_EQ(h, 48u);
     }
 }
