@@ -80,7 +80,8 @@ struct Closed {
     size_t layer, contour;
     double absArea;
     Bounds box;
-    std::vector<Pt> poly;
+    std::vector<Pt> poly; ///< built once the contour holds a candidate (or has curves)
+    Pt first;
 };
 
 } // namespace
@@ -119,8 +120,13 @@ double contourArea(const ContourNode& contour) {
     return twice / 2;
 }
 
-std::vector<std::vector<ContourKind>> classifyContours(const PieceNode& piece,
-                                                       const ContourKindRules& rules) {
+namespace {
+
+// Kinds of every contour; with `holes` off a closed contour held by another
+// is only marked Inner (what the area needs). `outerArea` receives the summed
+// area of the outer contours.
+std::vector<std::vector<ContourKind>>
+classify(const PieceNode& piece, const ContourKindRules& rules, bool holes, double* outerArea) {
     std::vector<std::vector<ContourKind>> kinds(piece.layers.size());
     std::vector<Closed> closed;
     for (size_t l = 0; l < piece.layers.size(); ++l) {
@@ -135,9 +141,18 @@ std::vector<std::vector<ContourKind>> classifyContours(const PieceNode& piece,
             } else if (marker) {
                 kinds[l][c] = ContourKind::Mark;
             } else if (closedForLayout(contour)) {
-                Closed k{l, c, std::fabs(contourArea(contour)), {}, polygonOf(contour)};
-                for (const Pt& p : k.poly)
-                    k.box.add(p.x, p.y);
+                Closed k{l,  c,  std::fabs(contourArea(contour)),
+                         {}, {}, {contour.segments[0].x0(), contour.segments[0].y0()}};
+                if (contour.hasCurves()) {
+                    k.poly = polygonOf(contour); // the box of the curve, not of its controls
+                    for (const Pt& p : k.poly)
+                        k.box.add(p.x, p.y);
+                } else {
+                    for (const SegmentNode& s : contour.segments) {
+                        k.box.add(s.x0(), s.y0());
+                        k.box.add(s.x1(), s.y1());
+                    }
+                }
                 closed.push_back(std::move(k));
             }
         }
@@ -145,38 +160,51 @@ std::vector<std::vector<ContourKind>> classifyContours(const PieceNode& piece,
     // Largest first, so a contour only needs testing against those before it.
     std::stable_sort(closed.begin(), closed.end(),
                      [](const Closed& a, const Closed& b) { return a.absArea > b.absArea; });
+    double area = 0;
     for (size_t i = 0; i < closed.size(); ++i) {
         const Closed& c = closed[i];
         bool held = false;
         for (size_t j = 0; j < i && !held; ++j) {
-            const Closed& o = closed[j];
+            Closed& o = closed[j];
             if (c.box.minX < o.box.minX || c.box.maxX > o.box.maxX || c.box.minY < o.box.minY ||
                 c.box.maxY > o.box.maxY || c.absArea >= o.absArea)
                 continue;
-            held = inside(o.poly, c.poly.front());
+            if (o.poly.empty())
+                o.poly = polygonOf(piece.layers[o.layer].contours[o.contour]);
+            held = inside(o.poly, c.first);
         }
         ContourKind kind = ContourKind::Outer;
         if (held) {
-            const ContourNode& contour = piece.layers[c.layer].contours[c.contour];
-            const uint32_t color = piece.layers[c.layer].color();
-            const bool holeColor = std::find(rules.holeColors.begin(), rules.holeColors.end(),
-                                             color) != rules.holeColors.end();
-            auto diameter = pieceproc::roundDiameter(contour);
-            const bool roundHole = diameter && pieceproc::holeClass(*diameter) > 0;
-            kind = holeColor || roundHole ? ContourKind::Hole : ContourKind::Inner;
+            kind = ContourKind::Inner;
+            if (holes) {
+                const ContourNode& contour = piece.layers[c.layer].contours[c.contour];
+                const uint32_t color = piece.layers[c.layer].color();
+                const bool holeColor = std::find(rules.holeColors.begin(), rules.holeColors.end(),
+                                                 color) != rules.holeColors.end();
+                auto diameter = pieceproc::roundDiameter(contour);
+                if (holeColor || (diameter && pieceproc::holeClass(*diameter) > 0))
+                    kind = ContourKind::Hole;
+            }
+        } else {
+            area += c.absArea;
         }
         kinds[c.layer][c.contour] = kind;
     }
+    if (outerArea)
+        *outerArea = area;
     return kinds;
 }
 
+} // namespace
+
+std::vector<std::vector<ContourKind>> classifyContours(const PieceNode& piece,
+                                                       const ContourKindRules& rules) {
+    return classify(piece, rules, true, nullptr);
+}
+
 double outerArea(const PieceNode& piece, const ContourKindRules& rules) {
-    const auto kinds = classifyContours(piece, rules);
     double area = 0;
-    for (size_t l = 0; l < piece.layers.size(); ++l)
-        for (size_t c = 0; c < piece.layers[l].contours.size(); ++c)
-            if (kinds[l][c] == ContourKind::Outer)
-                area += std::fabs(contourArea(piece.layers[l].contours[c]));
+    classify(piece, rules, false, &area);
     return area;
 }
 
