@@ -14,7 +14,7 @@ void AppState::startUp(std::string programDir, std::string baseDir, std::string 
     if (!configFolder.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(configFolder, ec);
-        for (const char* name : {"layout_cfg.ini", "para.dat"})
+        for (const char* name : {"layout_cfg.ini", "para.dat", "fill_cfg.ini"})
             if (!std::filesystem::exists(configFolder + name, ec) &&
                 std::filesystem::exists(programFolder + name, ec))
                 std::filesystem::copy_file(programFolder + name, configFolder + name, ec);
@@ -28,6 +28,8 @@ void AppState::startUp(std::string programDir, std::string baseDir, std::string 
     std::error_code ec;
     if (std::filesystem::is_directory(baseFolder, ec))
         language.loadFile(languagePath());
+    fillColors = FillColors{};
+    fillColors.load(fillSettingsPath());
 }
 
 AppState& appState() {

@@ -6,6 +6,7 @@
 #include "MachineParameters.h"
 #include "RecentFolders.h"
 #include "Settings.h"
+#include "projection/core/FillColors.h"
 
 #include <string>
 
@@ -22,6 +23,9 @@ struct AppState {
     Settings settings;
     MachineParameters machine;
     LanguageTable language;
+    /// The projector's fill colours: the size table from fill_cfg.ini and
+    /// the name table that grows while pieces are drawn.
+    FillColors fillColors;
     bool chinese = true;
     /// Where each kind of file dialog starts (this session's choices).
     RecentFolders recentFolders;
@@ -31,13 +35,15 @@ struct AppState {
     }
     std::string settingsPath() const { return writableFolder() + "layout_cfg.ini"; }
     std::string paraDatPath() const { return writableFolder() + "para.dat"; }
+    std::string fillSettingsPath() const { return writableFolder() + "fill_cfg.ini"; }
     /// Full path of the language file chosen by `language`.
     std::string languagePath() const {
         return baseFolder + LanguageTable::fileFor(settings.language);
     }
 
     /// Start-up steps 3 to 5 without windows: folders, import defaults,
-    /// para.dat, layout_cfg.ini (and its code page), the language table.
+    /// para.dat, layout_cfg.ini (and its code page), the language table,
+    /// fill_cfg.ini.
     /// `configDir` (trailing '/') is where the files are kept when not in the
     /// program folder: it is created, and the program folder's files that it
     /// lacks are copied into it as the first defaults.
