@@ -226,11 +226,13 @@ KCS_EXPORT int KCS_GetDeviceInfo(KcsHandle handle, KcsDeviceInfo* info) {
     auto* d = static_cast<Device*>(handle);
     if (!d || !info) return d ? KCS_E_PARAMETER : KCS_E_HANDLE;
     if (ArvDevice* device = arvDevice(d)) {
-        // An open device must still answer; a register read is the cheapest
-        // question every GenICam device takes.
+        // An open device must still answer. Register 0 (the GigE Vision
+        // bootstrap version, the USB3 Vision GenCP version) is read from the
+        // device itself, never from a cache of feature values.
         if (d->controlLost) return KCS_E_DEVICE;
         GError* error = nullptr;
-        arv_device_get_integer_feature_value(device, "Width", &error);
+        guint32 version = 0;
+        arv_device_read_register(device, 0x0, &version, &error);
         if (error) return errorOf(error);
     }
     *info = d->info;
