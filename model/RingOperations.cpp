@@ -82,15 +82,33 @@ void Bounds::add(const Bounds& other) {
     add(other.maxX, other.maxY);
 }
 
+Bounds segmentsBounds(const std::vector<SegmentNode>& segments) {
+    curvemath::Box box;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const SegmentNode& s = segments[i];
+        if (s.kind() == SegmentNode::kCurveStart && i + 1 < segments.size() &&
+            segments[i + 1].kind() == SegmentNode::kCurveEnd) {
+            const SegmentNode& e = segments[++i];
+            curvemath::addCubicToBox({s.x0(), s.y0()}, {s.x1(), s.y1()}, {e.x0(), e.y0()},
+                                     {e.x1(), e.y1()}, box);
+            continue;
+        }
+        box.add({s.x0(), s.y0()});
+        box.add({s.x1(), s.y1()});
+    }
+    Bounds b;
+    if (!segments.empty()) {
+        b.add(box.minX, box.minY);
+        b.add(box.maxX, box.maxY);
+    }
+    return b;
+}
+
 Bounds layerBounds(std::vector<LayerNode>& layers) {
     Bounds all;
     for (auto& layer : layers)
         for (auto& contour : layer.contours) {
-            Bounds box;
-            for (const auto& s : contour.segments) {
-                box.add(s.x0(), s.y0());
-                box.add(s.x1(), s.y1());
-            }
+            Bounds box = segmentsBounds(contour.segments);
             if (!box.empty)
                 contour.setBox(box.minX, box.minY, box.maxX, box.maxY);
             all.add(box);

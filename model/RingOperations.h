@@ -34,8 +34,12 @@ struct Bounds {
     void add(double x, double y);
     void add(const Bounds& other);
 };
-/// Box over every segment end point; stores each contour's own box into its
-/// record (a contour without segments keeps its box).
+/// The box a contour's segments draw: line ends, and for a curve pair (kind
+/// 1 then 2) the curve's own extremes rather than its control points, which
+/// may lie far outside the drawn curve.
+Bounds segmentsBounds(const std::vector<SegmentNode>& segments);
+/// Box over the drawn segments (segmentsBounds); stores each contour's own box
+/// into its record (a contour without segments keeps its box).
 Bounds layerBounds(std::vector<LayerNode>& layers);
 Bounds pieceBounds(PieceNode& piece);
 

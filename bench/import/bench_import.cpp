@@ -236,26 +236,40 @@ void memoryPerPoint(const char* what, const std::string& extension, std::string 
     std::ofstream("/proc/self/clear_refs") << "5";
     const size_t before = statusBytes("VmRSS:");
     size_t pieces = 0;
+    // The peak of each phase, to tell where the memory goes.
+    size_t peak = 0;
+    std::string phases;
+    auto phaseEnd = [&](const char* phase) {
+        const size_t hwm = statusBytes("VmHWM:");
+        peak = std::max(peak, hwm);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s%s %.0f", phases.empty() ? "" : ", ", phase,
+                      static_cast<double>(hwm - before) / static_cast<double>(points));
+        phases += buf;
+        std::ofstream("/proc/self/clear_refs") << "5";
+    };
     {
         plaquet::Settings s = importSettings();
         plaquet::DrawingReadResult read = plaquet::DrawingReaders::standard().read(path.string(), s);
+        phaseEnd("read");
         if (read.ok) {
             plaquet::ImportPipeline pipeline;
             pipeline.prepare(std::move(read.ring), path.string(), s);
+            phaseEnd("prepare");
             s.chosenParts = {0, 2};
             std::optional<plaquet::DrawingRecord> record = pipeline.finish(s);
+            phaseEnd("finish");
             pieces = record ? record->pieces.size() : 0;
         } else {
             std::printf("%s: %s\n", what, read.error.c_str());
         }
     }
-    const size_t peak = statusBytes("VmHWM:");
     std::filesystem::remove(path);
     std::printf("memory of a whole import, %s: %zu points (%.1f MB file, %zu pieces), peak %.0f MB "
-                "above the %.0f MB before, %.0f bytes per point (target 150)\n",
+                "above the %.0f MB before, %.0f bytes per point (target 150; by phase: %s)\n",
                 what, points, fileMb, pieces, static_cast<double>(peak - before) / 1e6,
                 static_cast<double>(before) / 1e6,
-                static_cast<double>(peak - before) / static_cast<double>(points));
+                static_cast<double>(peak - before) / static_cast<double>(points), phases.c_str());
 }
 
 template <typename F> double bestSeconds(F&& f, int runs) {

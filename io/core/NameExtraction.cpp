@@ -85,7 +85,16 @@ NameAndSize extractNameAndSize(const std::string& text, const std::string& block
     std::string source = txtType == 0 ? text : txtType == 1 ? blockName : blockName + text;
     if (source.empty())
         return {"Unnamed", "10"};
-    return splitNameAndSize(chooseNameParts(source, separator, chosenParts, false));
+    NameAndSize ns = splitNameAndSize(chooseNameParts(source, separator, chosenParts, false));
+    // With the whole text chosen, "vamp#38" (a pattern piece's name and size
+    // as the reader joins them) names the piece "vamp": the separator that
+    // stood between name and size belongs to neither. Chosen parts that fall
+    // back to the whole text keep it, as they always did.
+    const bool wholeText = chosenParts.empty() || (chosenParts.size() == 1 && chosenParts[0] == -1);
+    while (wholeText && !separator.empty() && ns.name.size() > separator.size() &&
+           ns.name.compare(ns.name.size() - separator.size(), separator.size(), separator) == 0)
+        ns.name.resize(ns.name.size() - separator.size());
+    return ns;
 }
 
 }  // namespace plaquet

@@ -30,8 +30,9 @@ std::string chooseNameParts(const std::string& text, const std::string& separato
 NameAndSize splitNameAndSize(const std::string& text);
 
 /// The whole rule for one piece: source text by `txtType` (0 text, 1 block
-/// name, 2 block name then text), the chosen parts, then the split. All
-/// texts UTF-8.
+/// name, 2 block name then text), the chosen parts, then the split. With
+/// the whole text chosen ({-1}), a name ending in the separator (the one that
+/// stood between name and size) loses it. All texts UTF-8.
 NameAndSize extractNameAndSize(const std::string& text, const std::string& blockName,
                                int32_t txtType, const std::string& separator,
                                const std::vector<int32_t>& chosenParts);

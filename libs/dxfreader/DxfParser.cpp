@@ -93,8 +93,13 @@ struct DxfParser::Scratch {
     int64_t count66 = 0;
     std::string_view text1, text2;
     std::vector<std::string_view> text3;
-    // Lists of multi-valued entities.
-    std::vector<double> verts; // LWPOLYLINE x y bulge
+    // Lists of multi-valued entities. Polyline vertices (x y bulge) go
+    // straight into the document's pool from `vertsFirst` on: a polyline of
+    // millions of vertices is held once, not in a scratch list and again in
+    // the pool.
+    std::vector<double>* pool = nullptr;
+    size_t vertsFirst = 0;
+    bool hasVerts() const { return pool->size() > vertsFirst; }
     std::vector<double> knots, weights;
     std::vector<Vec2> control, fit;
 
@@ -117,7 +122,6 @@ struct DxfParser::Scratch {
         count66 = 0;
         text1 = text2 = {};
         text3.clear();
-        verts.clear();
         knots.clear();
         weights.clear();
         control.clear();
@@ -410,15 +414,15 @@ bool DxfParser::readGroups(Scratch& s) {
         } else if (isLw && code == 10) {
             if (!countPoints(1))
                 return false;
-            s.verts.push_back(g.toDouble());
-            s.verts.push_back(0);
-            s.verts.push_back(0);
+            s.pool->push_back(g.toDouble());
+            s.pool->push_back(0);
+            s.pool->push_back(0);
         } else if (isLw && code == 20) {
-            if (!s.verts.empty())
-                s.verts[s.verts.size() - 2] = g.toDouble();
+            if (s.hasVerts())
+                (*s.pool)[s.pool->size() - 2] = g.toDouble();
         } else if (isLw && code == 42) {
-            if (!s.verts.empty())
-                s.verts.back() = g.toDouble();
+            if (s.hasVerts())
+                s.pool->back() = g.toDouble();
         } else if (isSpline && code == 40) {
             s.knots.push_back(g.toDouble());
         } else if (isSpline && code == 41) {
@@ -478,6 +482,8 @@ void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>&
         return;
     }
     s.reset(type);
+    s.pool = &mDoc->pool;
+    s.vertsFirst = mDoc->pool.size();
     readGroups(s);
     if (type == EntityType::Polyline) {
         // The vertices follow as VERTEX entities up to SEQEND.
@@ -495,9 +501,9 @@ void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>&
                 int64_t vf = v.i(70, 0);
                 if ((vf & 16) != 0 || ((vf & 128) != 0 && (vf & 64) == 0))
                     continue; // spline frame points and polyface face records
-                s.verts.push_back(v.px[0]);
-                s.verts.push_back(v.py[0]);
-                s.verts.push_back(v.r(42, 0));
+                s.pool->push_back(v.px[0]);
+                s.pool->push_back(v.py[0]);
+                s.pool->push_back(v.r(42, 0));
                 continue;
             }
             if (g.is("SEQEND")) {
@@ -509,11 +515,13 @@ void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>&
         }
         if ((plFlags & (16 | 64)) != 0) {
             noteSkipped(plFlags & 64 ? "POLYLINE (polyface mesh)" : "POLYLINE (polygon mesh)");
+            mDoc->pool.resize(s.vertsFirst);
             return;
         }
     }
     if (s.paperSpace && !inBlock) {
         noteSkipped("paper space entity");
+        mDoc->pool.resize(s.vertsFirst);
         if (type == EntityType::Insert && s.count66) {
             // Its attributes belong to it; read them away.
             DxfGroup g;
@@ -582,7 +590,7 @@ void DxfParser::finish(Scratch& s, EntityType type, std::vector<EntityRecord>& o
         break;
     case EntityType::LwPolyline:
     case EntityType::Polyline:
-        pool.insert(pool.end(), s.verts.begin(), s.verts.end());
+        e.first = static_cast<uint32_t>(s.vertsFirst); // read there already
         break;
     case EntityType::Spline: {
         double degree = static_cast<double>(s.i(71, 3));

@@ -31,12 +31,26 @@ PieceNode DxfReader::toPieceNode(RawPiece&& piece, std::string& utf8Text) {
     PieceNode node;
     node.setName(utf8ToNarrow(piece.name));
     utf8Text.clear();
-    for (const auto& t : piece.texts) {
-        if (t.text.empty())
-            continue;
-        if (!utf8Text.empty())
-            utf8Text += kTextSeparator;
-        utf8Text += t.text;
+    // A piece of a pattern file that names itself ("Piece Name:" and "Size:")
+    // is named by those two alone: its other texts (quantities, categories,
+    // grade-rule numbers) would only confuse the naming rules.
+    const PieceText* labelled[2] = {nullptr, nullptr};
+    for (const auto& t : piece.texts)
+        if (t.label != TextLabel::None && !t.text.empty()) {
+            const PieceText*& slot = labelled[t.label == TextLabel::PieceName ? 0 : 1];
+            if (!slot)
+                slot = &t;
+        }
+    if (labelled[0] && labelled[1]) {
+        utf8Text = labelled[0]->text + kTextSeparator + labelled[1]->text;
+    } else {
+        for (const auto& t : piece.texts) {
+            if (t.text.empty())
+                continue;
+            if (!utf8Text.empty())
+                utf8Text += kTextSeparator;
+            utf8Text += t.text;
+        }
     }
     // Layers in order of first appearance, each sized before it is filled.
     std::vector<uint32_t> colors;

@@ -7,6 +7,7 @@
 #include "libs/dxfreader/AciColors.h"
 #include "libs/dxfreader/Curves.h"
 #include "libs/dxfreader/TextOutliner.h"
+#include "libs/curvemath/CurveMath.h"
 #include "libs/curvemath/DrawingLimits.h"
 
 #include <algorithm>
@@ -131,13 +132,19 @@ double PieceBuilder::insUnitsToMm(int code) {
 }
 
 std::string PieceBuilder::reduceAnnotation(const std::string& text) {
+    return annotation(text, {}).text;
+}
+
+PieceText PieceBuilder::annotation(const std::string& text, Vec2 position) {
     std::string low = lowerAscii(text.substr(0, 16));
-    for (std::string_view label : {"piece name:", "size:"}) {
+    const std::pair<std::string_view, TextLabel> labels[] = {{"piece name:", TextLabel::PieceName},
+                                                             {"size:", TextLabel::Size}};
+    for (const auto& [label, kind] : labels) {
         size_t at = low.find_first_not_of(" \t");
         if (at != std::string::npos && low.compare(at, label.size(), label) == 0)
-            return trimmed(std::string_view(text).substr(at + label.size()));
+            return {trimmed(std::string_view(text).substr(at + label.size())), position, kind};
     }
-    return text;
+    return {text, position, TextLabel::None};
 }
 
 bool PieceBuilder::resolve(const EntityRecord& e, const Context& ctx, uint32_t& color) {
@@ -231,6 +238,60 @@ void PieceBuilder::addPath(const Context& ctx, OutlinePath& path) {
         path.closed = true;
     ctx.piece->contours.push_back(toContour(path));
     ctx.piece->colors.push_back(path.color);
+}
+
+// Most polylines of large drawings are straight: their records are made
+// directly from the vertices, without the outline in between (which takes
+// more memory per segment than the record itself).
+bool PieceBuilder::emitStraightPolyline(const Context& ctx, const double* d, size_t n, bool closed,
+                                        bool is3d, const Affine2& full, uint32_t color) {
+    if (!is3d)
+        for (size_t i = 0; i < n; ++i)
+            if (std::isfinite(d[3 * i + 2]) && std::abs(d[3 * i + 2]) >= 1e-10)
+                return false;
+    const size_t last = closed ? n : n - 1;
+    mPoints += last + 1;
+    if (mPoints > mOptions.maxPoints) {
+        mTooManyPoints = true;
+        mOverflow = true;
+        return true;
+    }
+    ContourNode c;
+    c.segments.reserve(last);
+    curvemath::Box box;
+    Vec2 first, end;
+    for (size_t i = 0; i < last; ++i) {
+        const double* a = d + 3 * i;
+        const double* b = d + 3 * ((i + 1) % n);
+        const Vec2 chord{b[0] - a[0], b[1] - a[1]};
+        // A repeated vertex draws nothing; a chord that is not a number
+        // neither (as on the general way).
+        if ((chord.x == 0 && chord.y == 0) || !std::isfinite(chord.x) || !std::isfinite(chord.y))
+            continue;
+        const Vec2 p = full.apply({a[0], a[1]}), q = full.apply({b[0], b[1]});
+        if (!finite({p.x, p.y, q.x, q.y})) {
+            skip("entity with coordinates that are not numbers");
+            return true;
+        }
+        if (c.segments.empty())
+            first = p;
+        end = q;
+        c.segments.push_back(SegmentNode::line(p.x, p.y, q.x, q.y));
+        box.add({p.x, p.y});
+        box.add({q.x, q.y});
+    }
+    if (c.segments.empty()) {
+        skip("polyline of zero length");
+        return true;
+    }
+    if (!closed && c.segments.size() > 1 && nearlyEqual(first, end, 1e-9))
+        closed = true;
+    c.setClosed(closed ? 1 : 0);
+    c.setKind(ContourNode::kKindLines);
+    c.setBox(box.minX, box.minY, box.maxX, box.maxY);
+    ctx.piece->contours.push_back(std::move(c));
+    ctx.piece->colors.push_back(color);
+    return true;
 }
 
 bool PieceBuilder::findBlock(const EntityRecord& e, uint32_t& block) const {
@@ -387,12 +448,11 @@ void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t co
             if (nl == std::string::npos)
                 nl = text.size();
             if (nl > start)
-                ctx.piece->texts.push_back(
-                    {reduceAnnotation(text.substr(start, nl - start)), where});
+                ctx.piece->texts.push_back(annotation(text.substr(start, nl - start), where));
             start = nl + 1;
         }
     } else if (!text.empty()) {
-        ctx.piece->texts.push_back({reduceAnnotation(text), where});
+        ctx.piece->texts.push_back(annotation(text, where));
     }
     if (!mOptions.textOutlines || !mOutliner || !mOutliner->available() || text.empty())
         return;
@@ -568,6 +628,8 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
         bool closed = (e.flags & 1) != 0;
         bool is3d = e.type == EntityType::Polyline && (e.flags & 8) != 0;
         Affine2 full = is3d ? m : m * ocsMap(e.extrusion, 0);
+        if (emitStraightPolyline(ctx, d, n, closed, is3d, full, color))
+            return;
         double s = full.maxScale();
         std::vector<PathSegment>& segs = path.segments;
         size_t last = closed ? n : n - 1;

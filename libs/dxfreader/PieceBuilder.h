@@ -17,9 +17,13 @@ namespace plaquet::dxf {
 
 class TextOutliner;
 
+/// Which label of pattern files a text carried.
+enum class TextLabel : uint8_t { None, PieceName, Size };
+
 struct PieceText {
-    std::string text; // UTF-8
+    std::string text; // UTF-8, labels reduced to their values
     Vec2 position;    // insertion point in drawing millimetres
+    TextLabel label = TextLabel::None;
 };
 
 struct RawPiece {
@@ -69,6 +73,8 @@ public:
     static OutlinePath fromContour(const ContourNode& contour);
     /// "Piece Name: X" and "Size: 42" reduced to their values; other texts as they are.
     static std::string reduceAnnotation(const std::string& text);
+    /// The same, telling which label the text carried.
+    static PieceText annotation(const std::string& text, Vec2 position);
 
 private:
     struct Context {
@@ -87,6 +93,10 @@ private:
     void analyseBlock(uint32_t block);
     bool resolve(const EntityRecord& e, const Context& ctx, uint32_t& color);
     void addPath(const Context& ctx, OutlinePath& path);
+    /// A polyline without bulges as a record of lines; false (nothing done)
+    /// when it has bulges.
+    bool emitStraightPolyline(const Context& ctx, const double* d, size_t n, bool closed, bool is3d,
+                              const Affine2& full, uint32_t color);
     void groupLoose(RawPiece& loose, const std::function<void(RawPiece&&)>& sink);
     /// The cells of an INSERT (columns x rows), mapped lazily.
     struct InsertCells {

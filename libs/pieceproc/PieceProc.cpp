@@ -101,9 +101,16 @@ std::optional<PieceRing> classify(const PieceRing& ring, const Colors& colors, b
                                   bool dealHole) {
     if ((!dealInout && !dealHole) || ring.empty())
         return std::nullopt;
+    return classify(PieceRing(ring), colors, dealInout, dealHole);
+}
+
+std::optional<PieceRing> classify(PieceRing&& ring, const Colors& colors, bool dealInout,
+                                  bool dealHole) {
+    if ((!dealInout && !dealHole) || ring.empty())
+        return std::nullopt;
     PieceRing out;
     out.reserve(ring.size());
-    for (const PieceNode& piece : ring) {
+    for (PieceNode& piece : ring) {
         // The outline: the closed contour enclosing the largest area.
         const ContourNode* outline = nullptr;
         double best = -1;
@@ -117,8 +124,8 @@ std::optional<PieceRing> classify(const PieceRing& ring, const Colors& colors, b
                     }
                 }
         std::vector<ContourNode> classes[ClassCount];
-        for (const auto& layer : piece.layers) {
-            for (const auto& c : layer.contours) {
+        for (auto& layer : piece.layers) {
+            for (auto& c : layer.contours) {
                 Class k = Inner;
                 if (c.mark() == 1.0) {
                     k = Text;
@@ -130,7 +137,7 @@ std::optional<PieceRing> classify(const PieceRing& ring, const Colors& colors, b
                             k = static_cast<Class>(Hole1 + h - 1);
                     }
                 }
-                classes[k].push_back(c);
+                classes[k].push_back(std::move(c));
             }
         }
         const uint32_t colorOf[ClassCount] = {colors.outer,   colors.inner,   colors.text,
@@ -152,6 +159,7 @@ std::optional<PieceRing> classify(const PieceRing& ring, const Colors& colors, b
         }
         if (!np.layers.empty() && !piece.layers.empty())
             np.layers.front().text = piece.layers.front().text;
+        std::vector<LayerNode>().swap(piece.layers);
         out.push_back(std::move(np));
     }
     return out;

@@ -33,6 +33,11 @@ std::optional<double> roundDiameter(const ContourNode& contour);
 /// the ring is empty.
 std::optional<PieceRing> classify(const PieceRing& ring, const Colors& colors, bool dealInout,
                                   bool dealHole);
+/// The same, taking the contours of `ring` over instead of copying them
+/// (the ring is left empty of contours); when nothing is returned the ring
+/// is untouched.
+std::optional<PieceRing> classify(PieceRing&& ring, const Colors& colors, bool dealInout,
+                                  bool dealHole);
 
 /// A copy of `contour` with every curve replaced by straight sections, for
 /// tooth-mark generation.

@@ -473,15 +473,11 @@ mergeConnectedShapes(std::vector<std::unique_ptr<CShape>> shapes, double toleran
     return Merger(std::move(shapes), d, search).run();
 }
 
-std::vector<LayerNode> mergeConnectedLines(const std::vector<LayerNode>& layers, double tolerance,
-                                           MergeSearch search) {
-    std::vector<std::unique_ptr<CShape>> shapes;
-    for (const LayerNode& layer : layers)
-        for (const ContourNode& contour : layer.contours)
-            if (auto shape = shapeFromContour(layer.color(), contour.segments)) {
-                shape->marked = contour.mark() == 1.0;
-                shapes.push_back(std::move(shape));
-            }
+namespace {
+
+std::vector<LayerNode> layersOfMerged(std::vector<std::unique_ptr<CShape>> shapes,
+                                      const std::string& firstText, bool haveText, double tolerance,
+                                      MergeSearch search) {
     std::vector<LayerNode> out;
     for (const auto& shape : mergeConnectedShapes(std::move(shapes), tolerance, search)) {
         const uint32_t color = shape->GetColor();
@@ -500,9 +496,43 @@ std::vector<LayerNode> mergeConnectedLines(const std::vector<LayerNode>& layers,
         }
         layer->contours.push_back(contourFromShape(*shape));
     }
-    if (!out.empty() && !layers.empty())
-        out.front().text = layers.front().text;
+    if (!out.empty() && haveText)
+        out.front().text = firstText;
     return out;
+}
+
+} // namespace
+
+std::vector<LayerNode> mergeConnectedLines(const std::vector<LayerNode>& layers, double tolerance,
+                                           MergeSearch search) {
+    std::vector<std::unique_ptr<CShape>> shapes;
+    for (const LayerNode& layer : layers)
+        for (const ContourNode& contour : layer.contours)
+            if (auto shape = shapeFromContour(layer.color(), contour.segments)) {
+                shape->marked = contour.mark() == 1.0;
+                shapes.push_back(std::move(shape));
+            }
+    return layersOfMerged(std::move(shapes), layers.empty() ? std::string() : layers.front().text,
+                          !layers.empty(), tolerance, search);
+}
+
+std::vector<LayerNode> mergeConnectedLines(std::vector<LayerNode>&& layers, double tolerance,
+                                           MergeSearch search) {
+    // Each contour's records go as soon as its shape exists, so a large
+    // piece is never held as records and shapes and merged records at once.
+    std::vector<std::unique_ptr<CShape>> shapes;
+    for (LayerNode& layer : layers)
+        for (ContourNode& contour : layer.contours) {
+            if (auto shape = shapeFromContour(layer.color(), contour.segments)) {
+                shape->marked = contour.mark() == 1.0;
+                shapes.push_back(std::move(shape));
+            }
+            std::vector<SegmentNode>().swap(contour.segments);
+        }
+    const std::string text = layers.empty() ? std::string() : layers.front().text;
+    const bool haveText = !layers.empty();
+    std::vector<LayerNode>().swap(layers);
+    return layersOfMerged(std::move(shapes), text, haveText, tolerance, search);
 }
 
 } // namespace plaquet

@@ -31,5 +31,10 @@ mergeConnectedShapes(std::vector<std::unique_ptr<CShape>> shapes, double toleran
 /// nothing remains.
 std::vector<LayerNode> mergeConnectedLines(const std::vector<LayerNode>& layers, double tolerance,
                                            MergeSearch search = MergeSearch::Indexed);
+/// The same, consuming `layers`: each contour's records are released once
+/// its shape is made, so the peak memory of merging a large piece stays near
+/// one copy of it.
+std::vector<LayerNode> mergeConnectedLines(std::vector<LayerNode>&& layers, double tolerance,
+                                           MergeSearch search = MergeSearch::Indexed);
 
 } // namespace plaquet

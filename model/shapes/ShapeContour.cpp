@@ -1,6 +1,8 @@
 // Contour <-> shape conversions.
 #include "model/shapes/ShapeContour.h"
 
+#include "model/RingOperations.h"
+
 #include <cmath>
 #include <optional>
 
@@ -127,15 +129,8 @@ ContourNode contourFromShape(const CShape& shape) {
     c.setKind(d.hasCurves ? ContourNode::kKindCurves : ContourNode::kKindLines);
     c.setMark(shape.marked ? 1.0 : 0.0);
     if (!c.segments.empty()) {
-        double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-        for (const SegmentNode& s : c.segments)
-            for (auto [x, y] : {std::pair{s.x0(), s.y0()}, std::pair{s.x1(), s.y1()}}) {
-                minX = std::min(minX, x);
-                minY = std::min(minY, y);
-                maxX = std::max(maxX, x);
-                maxY = std::max(maxY, y);
-            }
-        c.setBox(minX, minY, maxX, maxY);
+        Bounds box = segmentsBounds(c.segments);
+        c.setBox(box.minX, box.minY, box.maxX, box.maxY);
     }
     return c;
 }

@@ -104,13 +104,15 @@ TEST(RingOperations, BoundsStoreContourBoxesAndScaleOffsetMovesBoth) {
     EXPECT_EQ(b.minX, 0);
     EXPECT_EQ(b.maxX, 40);
     const auto& inner = p.layers[1].contours[0];
-    EXPECT_EQ(inner.minX(), 5); // control points count as end points
-    EXPECT_EQ(inner.maxY(), 20);
+    // The box of the drawn curve: it rises to 5 + 0.75 * 15, short of its
+    // control points at 20.
+    EXPECT_EQ(inner.minX(), 5);
+    EXPECT_EQ(inner.maxY(), 16.25);
     EXPECT_EQ(p.layers[0].contours.back().minX(), -7);
 
     scaleOffset(p.layers, 2, -1, 100, 50);
     EXPECT_EQ(inner.minX(), 110);
-    EXPECT_EQ(inner.maxY(), 30);
+    EXPECT_EQ(inner.maxY(), 33.75);
     const auto& s = p.layers[0].contours[0].segments[1]; // (40,0) -> (40,40)
     EXPECT_EQ(s.x0(), 180);
     EXPECT_EQ(s.y0(), 50);

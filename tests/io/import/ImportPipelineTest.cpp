@@ -73,7 +73,7 @@ TEST(ImportPipeline, RecordHasNamesDefaultsAndPiecesNormalisedWithYDown) {
     s.txt_type = 0;
     DrawingRecord r = runImport({rectPiece("b1", 40, 20, "vamp#38")}, s);
     ASSERT_EQ(r.counts.size(), 1u);
-    EXPECT_EQ(nameOf(r, 0), "vamp#");
+    EXPECT_EQ(nameOf(r, 0), "vamp"); // the separator before the size is no part of it
     EXPECT_EQ(sizeOf(r, 0), "38");
     EXPECT_EQ(r.counts[0].leftPlanned(), 10);
     EXPECT_EQ(r.counts[0].rightPlanned(), 10);
@@ -97,7 +97,7 @@ TEST(ImportPipeline, SortingByAreaOrSizeAndTheAreaFilter) {
     Settings byArea;
     byArea.sort_area = 1;
     DrawingRecord r = runImport(ring(), byArea);
-    EXPECT_EQ(nameOf(r, 0) + nameOf(r, 1) + nameOf(r, 2), "b#c#a#");
+    EXPECT_EQ(nameOf(r, 0) + nameOf(r, 1) + nameOf(r, 2), "bca");
 
     Settings bySize;
     bySize.sort_size = 1;
@@ -110,7 +110,7 @@ TEST(ImportPipeline, SortingByAreaOrSizeAndTheAreaFilter) {
     filter.min_area = 50;
     r = runImport(ring(), filter);
     ASSERT_EQ(r.counts.size(), 2u);  // the 2 x 2 piece is dropped, order kept
-    EXPECT_EQ(nameOf(r, 0) + nameOf(r, 1), "a#c#");
+    EXPECT_EQ(nameOf(r, 0) + nameOf(r, 1), "ac");
     EXPECT_EQ(r.pieces.size(), 2u);
     EXPECT_EQ(r.workingPieces.size(), 2u);
 

@@ -27,7 +27,11 @@ TEST(NameExtraction, Cases) {
         {"run of only separators", "a_._b", "", 0, "#", {-1}, {"a_._b", "10"}},
         {"index beyond the parts", "a#b", "", 0, "#", {0, 7}, {"a#b", "10"}},
         {"no name text (-2)", "x#39", "", 0, "#", {-2}, {"x#", "39"}},
-        {"chinese name", "鞋面#38", "", 0, "#", {-1}, {"鞋面#", "38"}},
+        {"chinese name", "鞋面#38", "", 0, "#", {-1}, {"鞋面", "38"}},
+        // The whole text chosen: the separator before the size is no part of the name.
+        {"pattern piece name and size", "GMH1006FBK#42", "", 0, "#", {-1}, {"GMH1006FBK", "42"}},
+        {"longer separator", "toe--36", "", 0, "--", {-1}, {"toe", "36"}},
+        {"separator alone stays", "#38", "", 0, "#", {-1}, {"#", "38"}},
         {"blanks trimmed", "  vamp 40  ", "", 0, "#", {-1}, {"vamp ", "40"}},
     };
     for (const auto& c : cases)

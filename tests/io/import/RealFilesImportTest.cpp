@@ -98,6 +98,35 @@ TEST(RealFilesImport, GradedPatternKeepsItsSizes) {
         EXPECT_TRUE(sizes.count(size)) << size;
 }
 
+// Pattern pieces that carry "Piece Name:" and "Size:" are named by those two
+// alone: the default naming (whole text) gives every piece the same name and
+// size as its block name does.
+TEST(RealFilesImport, PatternPiecesAreNamedByTheirLabels) {
+    const fs::path base = realWorldFolder();
+    if (!fs::exists(base))
+        GTEST_SKIP() << "third-party drawings not present (" << base << ")";
+    const std::string path = (base / "dxf/gerber_aama_GMH1006F18.dxf").string();
+    auto names = [&](int32_t txtType) {
+        Settings s;
+        DrawingReadResult read = DrawingReaders::standard().read(path, s);
+        EXPECT_TRUE(read.ok) << read.error;
+        ImportPipeline pipeline;
+        pipeline.prepare(std::move(read.ring), path, s);
+        s.txt_type = txtType;
+        s.chosenParts = {-1};
+        std::optional<DrawingRecord> record = pipeline.finish(s);
+        std::vector<std::pair<std::string, std::string>> out;
+        if (record)
+            for (const PieceCount& c : record->counts)
+                out.emplace_back(c.name(), c.sizeText());
+        return out;
+    };
+    const auto byText = names(0), byBlock = names(1);
+    ASSERT_EQ(byText.size(), 90u);
+    EXPECT_EQ(byText, byBlock);
+    EXPECT_EQ(byText.front(), (std::pair<std::string, std::string>{"GMH1006FBK", "42"}));
+}
+
 TEST(RealFilesImport, ReaderFailureCarriesTheReason) {
     const fs::path base = realWorldFolder();
     if (!fs::exists(base))

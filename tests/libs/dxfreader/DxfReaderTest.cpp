@@ -187,8 +187,8 @@ TEST(DxfReaderTest, UnitsComeFromInsUnitsElseFromThePatternNote) {
 
 TEST(DxfReaderTest, InsertsArePiecesAndLooseGeometryIsOneUnnamedPiece) {
     std::string blocks =
-        blocksSection(block("VAMP", line(0, 0, 10, 0) + text("Piece Name: vamp") +
-                                        text("Size: 38") + text("left")) +
+        blocksSection(block("VAMP", line(0, 0, 10, 0) + text("Piece Name: vamp") + text("38") +
+                                        text("left")) +
                       block("TITLE", text("drawn by us")) + block("GRID", line(0, 0, 1, 1)));
     std::string attrib = "0\nATTRIB\n8\n0\n10\n0\n20\n0\n40\n1\n1\nbatch 7\n2\nBATCH\n0\nSEQEND\n";
     std::string entities = line(100, 100, 110, 100) + insert("VAMP", 0, 0, "66\n1\n") + attrib +
@@ -210,6 +210,35 @@ TEST(DxfReaderTest, InsertsArePiecesAndLooseGeometryIsOneUnnamedPiece) {
     }
     EXPECT_EQ(reader.pieceNames()[8], "");
     EXPECT_EQ(reader.pieceTexts()[8], "loose#drawn by us");
+}
+
+// A pattern piece labelled with both "Piece Name:" and "Size:" hands the
+// naming rules those two alone, whatever else it says; one label alone
+// leaves every text in.
+TEST(DxfReaderTest, LabelledPatternPiecesAreNamedByTheirLabels) {
+    struct Case {
+        const char* name;
+        std::string texts;
+        const char* joined;
+    } cases[] = {
+        {"both labels among others",
+         text("Quantity: 2") + text("# 12") + text("PIECE NAME: GMH1006FBK") + text("CATEGORY: BACK") +
+             text("SIZE: 42") + text("Size: 44"),
+         "GMH1006FBK#42"},
+        {"name only", text("Piece Name: cuff") + text("Quantity: 2"), "cuff#Quantity: 2"},
+        {"multi-line text", "0\nMTEXT\n8\n0\n10\n0\n20\n0\n1\nPiece Name: toe\\PSize: 36\\PQuantity: 1\n",
+         "toe#36"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfReader reader;
+        ASSERT_EQ(read(reader, blocksSection(block("P", line(0, 0, 10, 0) + c.texts)) +
+                                   entitiesFile(insert("P", 0, 0))),
+                  1)
+            << reader.error();
+        EXPECT_EQ(reader.pieceTexts()[0], c.joined);
+        EXPECT_EQ(reader.pieces()[0].layers[0].text, c.joined);
+    }
 }
 
 TEST(DxfReaderTest, GroupingSplitsLooseGeometryByContainment) {

@@ -30,7 +30,7 @@ TEST(DxfRealWorldTest, EveryFileReadsIntoPlausiblePieces) {
         {"ac1003_lines_arcs.dxf", 1, "", ""},
         {"acad2017_donuts_lwpolyline_bulges.dxf", 1, "", "REVDATE#USER#FNAME"},
         {"broken_no_header_recover01.dxf", 1, "", nullptr},
-        {"clo_aama_box.dxf", 1, "Pattern2D_4937_M", "Pattern2D_4937#M#QUANTITY: 1"},
+        {"clo_aama_box.dxf", 1, "Pattern2D_4937_M", "Pattern2D_4937#M"},
         {"clo_aama_pattern.dxf", 9, "11_M", nullptr},
         {"gerber_aama_GMH1006F18.dxf", 90, "GMH1006FBK_42", "GMH1006FBK#42"},
         {"gerber_aama_drill_holes.dxf", 120, "SS17_M POLO REG FR_42", "SS17_M POLO REG FR#42"},
