@@ -161,6 +161,7 @@ CSizeMarkDlg::CSizeMarkDlg(DrawingRecord& drawing, size_t piece, Settings& setti
     mLibButton = new QPushButton("...");
     mLibButton->setObjectName("1050");
     mLibButton->setFixedWidth(32);
+    mLibButton->setAutoDefault(false); // Enter does not open the library
     libRow->addWidget(mLibList);
     libRow->addWidget(mLibButton);
     grid->addLayout(libRow, 0, 1);
