@@ -93,9 +93,13 @@ CMarkSizeLibDlg::CMarkSizeLibDlg(SizeLibrary& library, std::string path,
     mEntries->setHorizontalHeaderLabels({header(kNumberColumnText), header(kNameColumnText)});
     mSizes->setHorizontalHeaderLabels(
         {header(kNumberColumnText), header(kSizeColumnText), header(kPatternColumnText)});
-    mEntries->setColumnWidth(0, 80);
-    mSizes->setColumnWidth(0, 80);
-    mSizes->setColumnWidth(1, 120);
+    // Number columns 80 pixels wide; the other columns share the rest equally.
+    for (QTableWidget* list : {mEntries, mSizes}) {
+        list->horizontalHeader()->setStretchLastSection(false);
+        list->setColumnWidth(0, 80);
+        for (int c = 1; c < list->columnCount(); ++c)
+            list->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+    }
 
     auto* buttons = new QDialogButtonBox;
     setTextId(buttons->addButton(QString(), QDialogButtonBox::AcceptRole), 1);
