@@ -60,6 +60,7 @@ struct BlockRecord {
     Vec2 base;
     uint32_t begin = 0, end = 0; // entity range in DxfDocument::blockEntities
     bool external = false;
+    std::map<std::string, int> skipped; // its entities not drawn, by type
 };
 
 struct DxfDocument {
@@ -74,7 +75,7 @@ struct DxfDocument {
     std::vector<EntityRecord> blockEntities;
     std::vector<double> pool;
     std::vector<std::string> strings;   // decoded UTF-8
-    std::map<std::string, int> skipped; // entity type -> count not drawn
+    std::map<std::string, int> skipped; // entity type -> count not drawn (model space)
     std::vector<std::string> warnings;
     /// Text of every annotation, for the units note of pattern files.
     std::vector<uint32_t> annotationTexts;

@@ -18,6 +18,7 @@
 #include "DxfParser.h"
 
 #include "libs/curvemath/DrawingLimits.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cctype>
@@ -152,12 +153,13 @@ bool DxfParser::countPoints(size_t n) {
 }
 
 void DxfParser::noteSkipped(std::string_view type) {
-    ++mDoc->skipped[std::string(type)];
+    ++(mBlockSkipped ? *mBlockSkipped : mDoc->skipped)[std::string(type)];
 }
 
 bool DxfParser::parse(std::string_view data, DxfDocument& doc) {
     DxfGroupReader reader(data);
     mReader = &reader;
+    mData = data;
     mDoc = &doc;
     mError.clear();
     // Rough sizes from the file size, so the big arrays seldom move.
@@ -247,6 +249,18 @@ void DxfParser::parseHeader() {
         } else if (var == "$DWGCODEPAGE" && g.code == 3) {
             mDoc->codePage = std::string(g.text);
             mDecoder.setCodePage(g.text);
+            // Many writers put ANSI_1252 in every header whatever the texts
+            // hold; Chinese drawings then hold their names in the system's
+            // narrow code page, where they read right. When every non-ASCII
+            // text decodes cleanly there, that is what the file holds.
+            const std::string narrow = narrowCodePage();
+            if (upperKey(g.text) == "ANSI_1252" && !mReader->isBinary() &&
+                mDecoder.encoding() != "UTF-8" && !narrow.empty() && upperKey(narrow) != "CP1252" &&
+                DxfTextDecoder::everyNonAsciiLineDecodes(mData, narrow.c_str())) {
+                mDecoder.setEncoding(narrow);
+                mDoc->warnings.push_back("$DWGCODEPAGE says ANSI_1252, but every text reads as " +
+                                         narrow + ": read as " + narrow);
+            }
         } else if (var == "$INSUNITS" && g.code == 70) {
             mDoc->insUnits = static_cast<int>(g.toInt(-1));
         }
@@ -334,7 +348,10 @@ void DxfParser::parseBlocks() {
         block.name = mDecoder.decode(name);
         block.external = (flags & 4) != 0;
         block.begin = static_cast<uint32_t>(mDoc->blockEntities.size());
+        // What a block cannot draw counts only where the block is inserted.
+        mBlockSkipped = &block.skipped;
         parseEntities(mDoc->blockEntities, true);
+        mBlockSkipped = nullptr;
         block.end = static_cast<uint32_t>(mDoc->blockEntities.size());
         std::string key = upperKey(name);
         auto it = mDoc->blockIndex.find(key);

@@ -43,6 +43,8 @@ private:
     void noteSkipped(std::string_view type);
 
     DxfGroupReader* mReader = nullptr;
+    std::string_view mData;
+    std::map<std::string, int>* mBlockSkipped = nullptr; // the block being read, if any
     DxfDocument* mDoc = nullptr;
     DxfTextDecoder mDecoder;
     std::string mError;

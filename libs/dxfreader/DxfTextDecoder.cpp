@@ -6,6 +6,7 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
+#include <iconv.h>
 #include <cctype>
 #include <charconv>
 
@@ -138,6 +139,35 @@ void DxfTextDecoder::setCodePage(std::string_view dwgCodePage) {
         mEncoding = name;
         mExplicit = true;
     }
+}
+
+bool DxfTextDecoder::everyNonAsciiLineDecodes(std::string_view data, const char* iconvName) {
+    iconv_t cd = iconv_open("UTF-8", iconvName);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    bool clean = true;
+    std::string out;
+    for (size_t i = 0; i < data.size() && clean; ++i) {
+        if (static_cast<unsigned char>(data[i]) < 0x80)
+            continue;
+        size_t begin = data.rfind('\n', i);
+        begin = begin == std::string_view::npos ? 0 : begin + 1;
+        size_t end = data.find('\n', i);
+        end = end == std::string_view::npos ? data.size() : end;
+        std::string_view line = data.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        out.resize(line.size() * 4 + 4);
+        char* in = const_cast<char*>(line.data());
+        size_t inLeft = line.size();
+        char* o = out.data();
+        size_t outLeft = out.size();
+        clean = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+        i = end;
+    }
+    iconv_close(cd);
+    return clean;
 }
 
 void DxfTextDecoder::setVersion(std::string_view acadVer) {

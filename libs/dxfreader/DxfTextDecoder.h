@@ -19,6 +19,14 @@ public:
     void setCodePage(std::string_view dwgCodePage);
     /// From $ACADVER: AC1021 (R2007) and later store UTF-8.
     void setVersion(std::string_view acadVer);
+    /// Decodes from this iconv encoding, whatever the file said.
+    void setEncoding(std::string iconvName) {
+        mEncoding = std::move(iconvName);
+        mExplicit = true;
+    }
+    /// Whether every line of `data` that holds a byte above 0x7F decodes in
+    /// `iconvName` without a single invalid or incomplete sequence.
+    static bool everyNonAsciiLineDecodes(std::string_view data, const char* iconvName);
     /// The iconv encoding strings are decoded from ("UTF-8" for new files).
     const std::string& encoding() const { return mEncoding; }
 

@@ -426,6 +426,8 @@ void PieceBuilder::emitBlock(uint32_t block, const Affine2& m, const Context& ct
     }
     mStack.push_back(block);
     const BlockRecord& b = mDoc.blocks[block];
+    for (const auto& [what, count] : b.skipped)
+        mSkipped[what] += count;
     for (uint32_t i = b.begin; i < b.end && !mOverflow; ++i) {
         emitEntity(mDoc.blockEntities, i, m, ctx);
         if (mDoc.blockEntities[i].type == EntityType::Insert)

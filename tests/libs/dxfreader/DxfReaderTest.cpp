@@ -277,6 +277,37 @@ TEST(DxfReaderTest, TextsReachTheRecordsInTheNarrowCodePage) {
     EXPECT_EQ(reader.pieces()[0].layers[0].text, "\xC7\xB0\xB0\xEF\xA1\xE3");
 }
 
+// ANSI_1252 in the header is taken at its word only when the texts say so:
+// when every non-ASCII text decodes cleanly in the narrow code page, the
+// file holds that (Chinese drawings written by tools that always say 1252).
+TEST(DxfReaderTest, Ansi1252WithNarrowCodePageTexts) {
+    setNarrowCodePage("GBK");
+    const std::string header = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$DWGCODEPAGE\n3\n"
+                               "ANSI_1252\n0\nENDSEC\n";
+    struct Case {
+        const char* name;
+        std::string blockName, text;
+        const char* wantName;
+        const char* wantText;
+        const char* encoding;
+    } cases[] = {
+        {"GBK names", "\xD0\xAC\xC3\xE6", "\xC7\xB0\xB0\xEF#38", "鞋面", "前帮#38", "GBK"},
+        {"Western text", "VAMP", "Caf\xE9", "VAMP", "Café", "CP1252"},
+        {"one text not GBK", "\xD0\xAC\xC3\xE6", "Caf\xE9", "Ð¬Ãæ", "Café", "CP1252"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfReader reader;
+        ASSERT_EQ(read(reader, header + blocksSection(block(c.blockName, line(0, 0, 1, 0) + text(c.text))) +
+                                   entitiesFile(insert(c.blockName, 0, 0))),
+                  1)
+            << reader.error();
+        EXPECT_EQ(reader.encoding(), c.encoding);
+        EXPECT_EQ(reader.pieceNames()[0], c.wantName);
+        EXPECT_EQ(reader.pieceTexts()[0], c.wantText);
+    }
+}
+
 TEST(DxfReaderTest, TextOutlinesAreMarkedAndPlacedAtTheText) {
     std::string entities =
         line(0, 0, 1, 0) + "0\nTEXT\n8\n0\n10\n100\n20\n50\n40\n10\n1\nAb\xE4\xB8\xAD\n";
@@ -371,6 +402,21 @@ TEST(DxfReaderTest, FailuresSayWhy) {
     EXPECT_LT(named.parseFile(path), 0);
     EXPECT_EQ(named.error().rfind("plaquet-dxf-broken-name.dxf: ", 0), 0u) << named.error();
     std::filesystem::remove(path);
+}
+
+// What is not drawn counts where it would have been drawn: in model space and
+// in each insert of a block, never in blocks nobody inserts.
+TEST(DxfReaderTest, SkippedCountsModelSpaceAndInsertedBlocks) {
+    const std::string hatch = "0\nHATCH\n8\n0\n";
+    const std::string point = "0\nPOINT\n8\n0\n10\n0\n20\n0\n";
+    DxfReader reader;
+    ASSERT_GT(reader.parseData(blocksSection(block("UNUSED", line(0, 0, 1, 0) + hatch + hatch) +
+                                             block("USED", line(0, 0, 1, 0) + point)) +
+                               entitiesFile(hatch + insert("USED", 0, 0) + insert("USED", 5, 0))),
+              0)
+        << reader.error();
+    const std::map<std::string, int> want{{"HATCH", 1}, {"POINT", 2}};
+    EXPECT_EQ(reader.skipped(), want);
 }
 
 // A chain of blocks, each inserting the next: depth levels in all.

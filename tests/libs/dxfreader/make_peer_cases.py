@@ -65,8 +65,8 @@ def has_geometry(block):
     return False
 
 
-def expected(path):
-    doc = ezdxf.readfile(path)
+def expected(path, encoding=None):
+    doc = ezdxf.readfile(path, encoding=encoding)
     scale = UNITS_MM.get(doc.header.get("$INSUNITS", 0), 1.0)
     pieces, loose, loose_texts = [], [], []
     for e in doc.modelspace():
@@ -210,7 +210,11 @@ def main():
             doc.saveas(path, encoding="gbk")
         else:
             doc.saveas(path, fmt=fmt)
-        manifest.append({"file": path.name, "pieces": expected(path)})
+        # The GBK file's header says ANSI_1252 (ezdxf writes that whatever
+        # it was asked for) while its texts are GBK: read as what it holds,
+        # as our reader does when every text decodes in the narrow code page.
+        manifest.append({"file": path.name,
+                         "pieces": expected(path, "gbk" if fmt == "gbk" else None)})
     (out / "expected.json").write_text(json.dumps(manifest, ensure_ascii=False, indent=1),
                                        encoding="utf-8")
 
