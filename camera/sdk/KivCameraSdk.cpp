@@ -4,8 +4,9 @@
 // to the registered callback.
 #include "camera/sdk/KivCameraSdk.h"
 
+#include "camera/sdk/BgrConversion.h"
+
 #include <arv.h>
-#include <opencv2/imgproc.hpp>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -63,61 +64,6 @@ bool featureAvailable(ArvDevice* device, const char* name) {
     return ok;
 }
 
-// Bytes per pixel of the formats we convert; 0 for any other.
-int bytesPerPixel(ArvPixelFormat format) {
-    switch (format) {
-    case ARV_PIXEL_FORMAT_MONO_8:
-    case ARV_PIXEL_FORMAT_BAYER_RG_8:
-    case ARV_PIXEL_FORMAT_BAYER_BG_8:
-    case ARV_PIXEL_FORMAT_BAYER_GB_8:
-    case ARV_PIXEL_FORMAT_BAYER_GR_8:
-        return 1;
-    case ARV_PIXEL_FORMAT_RGB_8_PACKED:
-    case ARV_PIXEL_FORMAT_BGR_8_PACKED:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
-// GenICam names Bayer patterns by the first two pixels of the first row,
-// OpenCV by the second and third pixel of the second row.
-void toBgr(const unsigned char* data, int width, int height, ArvPixelFormat format,
-           unsigned char* out) {
-    cv::Mat dst(height, width, CV_8UC3, out);
-    switch (format) {
-    case ARV_PIXEL_FORMAT_MONO_8:
-        cv::cvtColor(cv::Mat(height, width, CV_8UC1, const_cast<unsigned char*>(data)), dst,
-                     cv::COLOR_GRAY2BGR);
-        break;
-    case ARV_PIXEL_FORMAT_BAYER_RG_8:
-        cv::cvtColor(cv::Mat(height, width, CV_8UC1, const_cast<unsigned char*>(data)), dst,
-                     cv::COLOR_BayerBG2BGR);
-        break;
-    case ARV_PIXEL_FORMAT_BAYER_BG_8:
-        cv::cvtColor(cv::Mat(height, width, CV_8UC1, const_cast<unsigned char*>(data)), dst,
-                     cv::COLOR_BayerRG2BGR);
-        break;
-    case ARV_PIXEL_FORMAT_BAYER_GB_8:
-        cv::cvtColor(cv::Mat(height, width, CV_8UC1, const_cast<unsigned char*>(data)), dst,
-                     cv::COLOR_BayerGR2BGR);
-        break;
-    case ARV_PIXEL_FORMAT_BAYER_GR_8:
-        cv::cvtColor(cv::Mat(height, width, CV_8UC1, const_cast<unsigned char*>(data)), dst,
-                     cv::COLOR_BayerGB2BGR);
-        break;
-    case ARV_PIXEL_FORMAT_RGB_8_PACKED:
-        cv::cvtColor(cv::Mat(height, width, CV_8UC3, const_cast<unsigned char*>(data)), dst,
-                     cv::COLOR_RGB2BGR);
-        break;
-    case ARV_PIXEL_FORMAT_BGR_8_PACKED:
-        std::memcpy(out, data, static_cast<size_t>(width) * height * 3);
-        break;
-    default:
-        break;
-    }
-}
-
 void logDrop(Device* d, const char* why, ArvBuffer* buffer) {
     // One line per dropped frame would flood the console at 25 fps; log the
     // first and then every 100th.
@@ -155,12 +101,12 @@ void deliver(Device* d, ArvBuffer* buffer) {
         logDrop(d, "size or format differs", buffer);
         return;
     }
-    const size_t need = static_cast<size_t>(w) * h * bytesPerPixel(f);
+    const size_t need = static_cast<size_t>(w) * h * kcs::bytesPerPixel(f);
     if (!data || size < need) {
         logDrop(d, "short buffer", buffer);
         return;
     }
-    toBgr(data, w, h, f, d->bgr.data());
+    kcs::toBgr(data, w, h, f, d->bgr.data());
     KcsFrameInfo info{static_cast<uint32_t>(w), static_cast<uint32_t>(h), ++d->frames,
                       static_cast<uint32_t>(d->bgr.size()), arv_buffer_get_system_timestamp(buffer),
                       completed};
@@ -377,7 +323,7 @@ KCS_EXPORT int KCS_StartGrabbing(KcsHandle handle) {
     if (error) return errorOf(error);
     const ArvPixelFormat format = arv_camera_get_pixel_format(d->camera, &error);
     if (error) return errorOf(error);
-    if (w <= 0 || h <= 0 || bytesPerPixel(format) == 0) {
+    if (w <= 0 || h <= 0 || kcs::bytesPerPixel(format) == 0) {
         std::fprintf(stderr, "camera %s: cannot grab %dx%d pixel format 0x%08x\n",
                      d->info.serialNumber, w, h, format);
         return KCS_E_SUPPORT;
