@@ -1,5 +1,7 @@
 // Fuzz entry for the PLT reader: any bytes must give either an error or one
-// piece whose coordinates are finite and whose contour boxes hold their points.
+// piece whose coordinates are finite and whose contour boxes hold the points
+// the contour passes through (line ends and curve anchors; control points may
+// lie outside, as the box is the drawn curve's).
 #include "libs/vecreader/VecReader.h"
 
 #include <cmath>
@@ -16,9 +18,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const auto& c : layer.contours) {
                 if (c.segments.empty())
                     __builtin_trap();
+                const double slack = 1e-9 * (1 + std::fabs(c.minX()) + std::fabs(c.maxX()) +
+                                             std::fabs(c.minY()) + std::fabs(c.maxY()));
+                auto inside = [&](double x, double y) {
+                    return x >= c.minX() - slack && x <= c.maxX() + slack && y >= c.minY() - slack &&
+                           y <= c.maxY() + slack;
+                };
                 for (const auto& s : c.segments) {
-                    if (!std::isfinite(s.x0()) || !std::isfinite(s.y1()) || s.x0() < c.minX() ||
-                        s.x1() > c.maxX() || s.y0() < c.minY() || s.y1() > c.maxY())
+                    if (!std::isfinite(s.x0()) || !std::isfinite(s.y0()) || !std::isfinite(s.x1()) ||
+                        !std::isfinite(s.y1()))
+                        __builtin_trap();
+                    if ((s.kind() != 2 && !inside(s.x0(), s.y0())) ||
+                        (s.kind() != 1 && !inside(s.x1(), s.y1())))
                         __builtin_trap();
                 }
             }
