@@ -66,11 +66,11 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     mLoading = new CLoadingDlg(this);
     mLoading->hide();
 
-    mLibrary = new CGraphicLibDlg(this);
+    mLibrary = new CGraphicLibDlg(appState().language, this);
     mToolbar = new CBlockInfo(this);
-    mCanvas = new CITSViewDlg(this);
-    mProperties =
-        new CPartPropertyDlg(mProject, appState().settings, appState().settingsPath(), this);
+    mCanvas = new CITSViewDlg(appState(), this);
+    mProperties = new CPartPropertyDlg(mProject, appState().settings, appState().settingsPath(),
+                                       appState().language, this);
     // Narrow, as its width is the canvas's loss, but with room for counts of
     // four digits.
     mProperties->resize(std::max(mProperties->minimumSizeHint().width(), 320),
@@ -364,7 +364,8 @@ void CPlaquetDlg::startImport() {
     if (mFilePicker) {
         path = mFilePicker(false, QString::fromStdString(qtFileFilter(kImportFilter)));
     } else if (auto chosen =
-                   CFileDlgEx::chooseImportFile(state.settings, state.settingsPath(), this)) {
+                   CFileDlgEx::chooseImportFile(state.settings, state.settingsPath(),
+                                                state.language, this)) {
         path = *chosen;
     }
     std::string file = path.toStdString();
@@ -413,7 +414,7 @@ void CPlaquetDlg::importWasRead(const QString& path, DrawingReadResult read) {
         mImport.prepare(std::move(read.ring), path.toStdString(), state.settings);
     if (prepared.askNaming) {
         CImportSetDlg dlg(prepared.sampleText, prepared.sampleBlock, state.settings,
-                          state.settingsPath(), this);
+                          state.settingsPath(), state.language, this);
         if (runDialog(dlg) != QDialog::Accepted) {
             mImport.cancel();
             return;
@@ -486,7 +487,7 @@ void CPlaquetDlg::openSettings() {
 }
 
 void CPlaquetDlg::showSummary() {
-    CSumInfoDlg dlg(mProject, this);
+    CSumInfoDlg dlg(mProject, appState().language, this);
     dlg.setMaterialUse(mExtras->materialUseLine());
     runDialog(dlg);
 }
@@ -496,7 +497,7 @@ void CPlaquetDlg::openDisplaySelection(bool quantityMode) {
     if (current.none() || current.drawing >= static_cast<int>(mProject.drawings.size()))
         return;
     DrawingRecord& drawing = mProject.drawings[static_cast<size_t>(current.drawing)];
-    CSelPartShowDlg dlg(drawing,
+    CSelPartShowDlg dlg(drawing, appState().language,
                         quantityMode ? CSelPartShowDlg::Mode::Quantity
                                      : CSelPartShowDlg::Mode::Selection,
                         static_cast<size_t>(current.piece), this);
@@ -517,7 +518,7 @@ void CPlaquetDlg::openShapeEditor() {
     CSizeMarkDlg::chooseOtherSizes = [](DrawingRecord& d, const LanguageTable& texts,
                                         size_t piece,
                                         QWidget* parent) -> std::optional<std::vector<size_t>> {
-        CSelPartShowDlg dlg(d, CSelPartShowDlg::Mode::SizeMarkTargets, piece, parent);
+        CSelPartShowDlg dlg(d, texts, CSelPartShowDlg::Mode::SizeMarkTargets, piece, parent);
         if (runDialog(dlg) != QDialog::Accepted)
             return std::nullopt;
         return dlg.targets();
@@ -539,7 +540,7 @@ void CPlaquetDlg::addRectangle() {
         return; // the rectangle belongs to the current drawing; without one, no dialog
     AppState& state = appState();
     DrawingRecord& drawing = mProject.drawings[static_cast<size_t>(d)];
-    CAddRectDlg dlg(drawing, state.settings, state.settingsPath(), this);
+    CAddRectDlg dlg(drawing, state.settings, state.settingsPath(), state.language, this);
     if (runDialog(dlg) != QDialog::Accepted)
         return;
     plaquet::addRectangle(drawing, dlg.input());

@@ -7,6 +7,7 @@
 // before anything is timed.
 #include "bench/common/PieceOutline.h"
 #include "model/Project.h"
+#include "settings/AppState.h"
 #include "workspace/ui/CITSViewDlg.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ double darkCoveredBy(const QImage& a, const QImage& b) {
 
 struct Scene {
     Project project;
+    AppState state;
     std::unique_ptr<CITSViewDlg> canvas;
     QImage target{kImageSize, QImage::Format_RGB32};
     QImage plainLayer{kImageSize, QImage::Format_RGB32};
@@ -113,7 +115,7 @@ struct Scene {
             project.placed.add(std::move(p));
         }
 
-        canvas = std::make_unique<CITSViewDlg>();
+        canvas = std::make_unique<CITSViewDlg>(state);
         canvas->resize(kImageSize);
         canvas->setProject(&project);
         canvas->requestFit();

@@ -16,8 +16,9 @@ namespace plaquet {
 
 std::function<int(QDialog&)> CFileDlgEx::runChild = [](QDialog& d) { return d.exec(); };
 
-CFileDlgEx::CFileDlgEx(Settings& settings, std::string path, QWidget* parent)
-    : QFileDialog(parent), mSettings(settings), mPath(std::move(path)) {
+CFileDlgEx::CFileDlgEx(Settings& settings, std::string path, const LanguageTable& texts,
+                       QWidget* parent)
+    : QFileDialog(parent), mSettings(settings), mTexts(texts), mPath(std::move(path)) {
     // The options pane needs Qt's own dialog: a system dialog cannot host it.
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFile);
@@ -57,14 +58,14 @@ CFileDlgEx::CFileDlgEx(Settings& settings, std::string path, QWidget* parent)
     connect(mPreDeal, &QCheckBox::toggled, mPreDealButton, &QWidget::setEnabled);
     connect(mPreDealButton, &QPushButton::clicked, this, &CFileDlgEx::openPreDeal);
     connect(partSet, &QPushButton::clicked, this, [this] {
-        CImportPartSetDlg dlg(mSettings, mPath, this);
+        CImportPartSetDlg dlg(mSettings, mPath, mTexts, this);
         runChild(dlg);
     });
-    applyTexts(pane, 0, languageText);
+    applyTexts(pane, 0, languageText(mTexts));
 }
 
 void CFileDlgEx::openPreDeal() {
-    CPreDealDlg dlg(mSettings, this);
+    CPreDealDlg dlg(mSettings, mTexts, this);
     runChild(dlg);
     if (!mSettings.deal_inout && !mSettings.deal_hole) {
         settlePreDeal(mSettings);
@@ -82,8 +83,8 @@ void CFileDlgEx::done(int result) {
 }
 
 std::optional<QString> CFileDlgEx::chooseImportFile(Settings& settings, const std::string& path,
-                                                    QWidget* parent) {
-    CFileDlgEx dlg(settings, path, parent);
+                                                    const LanguageTable& texts, QWidget* parent) {
+    CFileDlgEx dlg(settings, path, texts, parent);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return dlg.selectedFiles().first();

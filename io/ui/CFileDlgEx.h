@@ -12,17 +12,21 @@ class QPushButton;
 
 namespace plaquet {
 
+class LanguageTable;
+
 class CFileDlgEx : public QFileDialog {
     Q_OBJECT
 public:
     /// The option boxes start from `settings` and are taken back into it when
     /// the dialog closes, confirmed or not. `path` is the settings file that
     /// the import piece settings write to.
-    CFileDlgEx(Settings& settings, std::string path, QWidget* parent = nullptr);
+    /// `texts` captions the options and the dialogs they open.
+    CFileDlgEx(Settings& settings, std::string path, const LanguageTable& texts,
+               QWidget* parent = nullptr);
 
     /// Runs the dialog; the chosen file's path, or nothing when cancelled.
     static std::optional<QString> chooseImportFile(Settings& settings, const std::string& path,
-                                                   QWidget* parent);
+                                                   const LanguageTable& texts, QWidget* parent);
 
     /// Runs a modal child dialog; replaced by tests.
     static std::function<int(QDialog&)> runChild;
@@ -33,6 +37,7 @@ private:
     void openPreDeal();
 
     Settings& mSettings;
+    const LanguageTable& mTexts;
     std::string mPath;
     QCheckBox* mCombine;
     QCheckBox* mGroup;

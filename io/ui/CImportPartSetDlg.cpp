@@ -15,7 +15,8 @@
 
 namespace plaquet {
 
-CImportPartSetDlg::CImportPartSetDlg(Settings& settings, std::string path, QWidget* parent)
+CImportPartSetDlg::CImportPartSetDlg(Settings& settings, std::string path,
+                                     const LanguageTable& texts, QWidget* parent)
     : QDialog(parent), mSettings(settings), mPath(std::move(path)) {
     auto radio = [](int id) {
         auto* r = new QRadioButton;
@@ -54,7 +55,7 @@ CImportPartSetDlg::CImportPartSetDlg(Settings& settings, std::string path, QWidg
     mMinArea->setText(QString::fromStdString(o.minAreaText));
     mMinArea->setVisible(o.checkArea);
     connect(mFilter, &QRadioButton::toggled, mMinArea, &QWidget::setVisible);
-    applyTexts(this, 157, languageText);
+    applyTexts(this, 157, languageText(texts));
 }
 
 void CImportPartSetDlg::accept() {

@@ -10,11 +10,14 @@ class QRadioButton;
 
 namespace plaquet {
 
+class LanguageTable;
+
 class CImportPartSetDlg : public QDialog {
     Q_OBJECT
 public:
     /// OK writes the choices to `settings` and the file `path`.
-    CImportPartSetDlg(Settings& settings, std::string path, QWidget* parent = nullptr);
+    CImportPartSetDlg(Settings& settings, std::string path, const LanguageTable& texts,
+                      QWidget* parent = nullptr);
 
     void accept() override;
 

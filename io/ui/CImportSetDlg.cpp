@@ -17,8 +17,9 @@
 namespace plaquet {
 
 CImportSetDlg::CImportSetDlg(const std::string& sampleText, const std::string& sampleBlock,
-                             Settings& settings, std::string path, QWidget* parent)
-    : QDialog(parent), mSettings(settings), mPath(std::move(path)),
+                             Settings& settings, std::string path, const LanguageTable& texts,
+                             QWidget* parent)
+    : QDialog(parent), mSettings(settings), mTexts(texts), mPath(std::move(path)),
       mChoice(sampleText, sampleBlock, settings.txt_type, settings.split_ch, settings.dat_name != 0,
               settings.chosenParts) {
     auto* grid = new QGridLayout(this);
@@ -95,12 +96,12 @@ CImportSetDlg::CImportSetDlg(const std::string& sampleText, const std::string& s
     });
     connect(mDatName, &QCheckBox::toggled, mColour, &QWidget::setEnabled);
     connect(mColour, &QPushButton::clicked, this, [this] {
-        CColor1Dlg dlg(this);
+        CColor1Dlg dlg(mTexts, this);
         dlg.setColour(uint32_t(mSettings.txt_clr));
         if (dlg.exec() == QDialog::Accepted)
             mSettings.txt_clr = int32_t(dlg.colour());
     });
-    applyTexts(this, 142, languageText);
+    applyTexts(this, 142, languageText(texts));
 }
 
 void CImportSetDlg::fillList() {

@@ -15,13 +15,15 @@ class QPushButton;
 
 namespace plaquet {
 
+class LanguageTable;
+
 class CImportSetDlg : public QDialog {
     Q_OBJECT
 public:
     /// Samples in UTF-8; the starting choices come from `settings`. OK stores
     /// the choices into `settings` and writes the DXF naming keys to `path`.
     CImportSetDlg(const std::string& sampleText, const std::string& sampleBlock, Settings& settings,
-                  std::string path, QWidget* parent = nullptr);
+                  std::string path, const LanguageTable& texts, QWidget* parent = nullptr);
 
     void accept() override;
 
@@ -29,6 +31,7 @@ private:
     void fillList();
 
     Settings& mSettings;
+    const LanguageTable& mTexts;
     std::string mPath;
     ImportNamingChoice mChoice;
     QCheckBox* mUseText;

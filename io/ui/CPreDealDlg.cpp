@@ -14,7 +14,7 @@
 
 namespace plaquet {
 
-CPreDealDlg::CPreDealDlg(Settings& settings, QWidget* parent)
+CPreDealDlg::CPreDealDlg(Settings& settings, const LanguageTable& texts, QWidget* parent)
     : QDialog(parent), mSettings(settings) {
     const PreDealValues v = PreDealValues::fromSettings(settings);
     auto* grid = new QGridLayout(this);
@@ -51,7 +51,7 @@ CPreDealDlg::CPreDealDlg(Settings& settings, QWidget* parent)
     grid->addWidget(buttons, 6, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    applyTexts(this, 156, languageText);
+    applyTexts(this, 156, languageText(texts));
 }
 
 void CPreDealDlg::accept() {

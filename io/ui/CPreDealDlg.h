@@ -12,12 +12,13 @@ class QCheckBox;
 namespace plaquet {
 
 class ColourSwatch;
+class LanguageTable;
 
 class CPreDealDlg : public QDialog {
     Q_OBJECT
 public:
     /// OK stores the values into `settings` (written to the file at exit).
-    explicit CPreDealDlg(Settings& settings, QWidget* parent = nullptr);
+    CPreDealDlg(Settings& settings, const LanguageTable& texts, QWidget* parent = nullptr);
 
     void accept() override;
 

@@ -18,7 +18,7 @@ namespace {
 constexpr int kHeaderTexts[4] = {100024, 100025, 100026, 100027};
 }
 
-CSumInfoDlg::CSumInfoDlg(const Project& project, QWidget* parent)
+CSumInfoDlg::CSumInfoDlg(const Project& project, const LanguageTable& texts, QWidget* parent)
     : QDialog(parent), mEntries(buildSummary(project)) {
     resize(640, 420);
     mList = new QTableWidget(0, 4);
@@ -34,7 +34,7 @@ CSumInfoDlg::CSumInfoDlg(const Project& project, QWidget* parent)
     mList->setFont(bold);
     QStringList headers;
     for (int id : kHeaderTexts)
-        headers << languageText(id);
+        headers << QString::fromStdString(texts.text(id));
     mList->setHorizontalHeaderLabels(headers);
     for (int c = 0; c < 4; ++c)
         mList->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -59,7 +59,7 @@ CSumInfoDlg::CSumInfoDlg(const Project& project, QWidget* parent)
     connect(mButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(mButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     mButtons->setVisible(mEntries.empty());
-    applyTexts(this, 154, languageText);
+    applyTexts(this, 154, languageText(texts));
     mList->viewport()->installEventFilter(this);
     fitColumns();
 }

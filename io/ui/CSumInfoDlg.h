@@ -11,11 +11,13 @@ class QTableWidget;
 
 namespace plaquet {
 
+class LanguageTable;
+
 class CSumInfoDlg : public QDialog {
     Q_OBJECT
 public:
     /// Counts the placements of `project` once, now.
-    explicit CSumInfoDlg(const Project& project, QWidget* parent = nullptr);
+    CSumInfoDlg(const Project& project, const LanguageTable& texts, QWidget* parent = nullptr);
 
     const std::vector<SummaryEntry>& entries() const { return mEntries; }
     /// A line under the list with the layout's material use; empty hides it.

@@ -21,8 +21,8 @@ constexpr int kQuestionCaption = 100038;
 constexpr int kQuestionText = 100051;
 } // namespace
 
-CTransFormDlg::CTransFormDlg(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+CTransFormDlg::CTransFormDlg(const LanguageTable& texts, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), mTexts(texts) {
     setObjectName(QString::number(kDialogId));
     mButton = new QPushButton(this);
     mButton->setObjectName(QString::number(kButtonId));
@@ -34,13 +34,14 @@ CTransFormDlg::CTransFormDlg(QWidget* parent)
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(4, 4, 4, 4);
     box->addWidget(mButton);
-    applyTexts(this, 0, languageText);
+    applyTexts(this, 0, languageText(texts));
     connect(mButton, &QPushButton::clicked, this, &CTransFormDlg::onPressed);
 }
 
 bool CTransFormDlg::askQuestion() {
-    QMessageBox box(QMessageBox::Question, languageText(kQuestionCaption),
-                    languageText(kQuestionText), QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(mTexts.text(kQuestionCaption)),
+                    QString::fromStdString(mTexts.text(kQuestionText)),
+                    QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -11,10 +11,12 @@ class QPushButton;
 
 namespace plaquet {
 
+class LanguageTable;
+
 class CTransFormDlg : public QWidget {
     Q_OBJECT
 public:
-    explicit CTransFormDlg(QWidget* parent = nullptr);
+    explicit CTransFormDlg(const LanguageTable& texts, QWidget* parent = nullptr);
 
     /// Whether pieces are placed; no export is asked for without them.
     std::function<bool()> hasPlacedPieces;
@@ -35,6 +37,7 @@ private:
     void onPressed();
     bool askQuestion();
 
+    const LanguageTable& mTexts;
     QPushButton* mButton;
     ExportGuard mGuard;
 };

@@ -1,14 +1,17 @@
 // The language table lookup in the form the dialogs' text helper takes.
 #pragma once
 
-#include "settings/AppState.h"
+#include "settings/LanguageTable.h"
 
 #include <QString>
 
+#include <functional>
+
 namespace plaquet {
 
-inline QString languageText(int id) {
-    return QString::fromStdString(appState().text(id));
+/// Looks ids up in `texts`, which must outlive the returned function.
+inline std::function<QString(int)> languageText(const LanguageTable& texts) {
+    return [&texts](int id) { return QString::fromStdString(texts.text(id)); };
 }
 
 } // namespace plaquet

@@ -2,7 +2,7 @@
 #include "CColor1Dlg.h"
 
 #include "ColourSwatch.h"
-#include "settings/AppState.h"
+#include "settings/LanguageTable.h"
 #include "platform/qt/TextIds.h"
 
 #include <QDialogButtonBox>
@@ -12,7 +12,7 @@
 
 namespace plaquet {
 
-CColor1Dlg::CColor1Dlg(QWidget* parent) : QDialog(parent) {
+CColor1Dlg::CColor1Dlg(const LanguageTable& texts, QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout(this);
     auto* label = new QLabel;
     setTextId(label, 1075);
@@ -27,7 +27,7 @@ CColor1Dlg::CColor1Dlg(QWidget* parent) : QDialog(parent) {
     grid->addWidget(buttons, 1, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    applyTexts(this, 155, [](int id) { return QString::fromStdString(appState().text(id)); });
+    applyTexts(this, 155, [&texts](int id) { return QString::fromStdString(texts.text(id)); });
 }
 
 void CColor1Dlg::setColour(uint32_t ref) {

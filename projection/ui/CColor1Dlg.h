@@ -8,11 +8,12 @@
 namespace plaquet {
 
 class ColourSwatch;
+class LanguageTable;
 
 class CColor1Dlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CColor1Dlg(QWidget* parent = nullptr);
+    explicit CColor1Dlg(const LanguageTable& texts, QWidget* parent = nullptr);
 
     void setColour(uint32_t ref);
     uint32_t colour() const;

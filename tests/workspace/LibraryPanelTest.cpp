@@ -21,8 +21,9 @@ namespace {
 
 struct Panels {
     Project project = sample::project();
-    CITSViewDlg canvas;
-    CGraphicLibDlg library;
+    AppState state;
+    CITSViewDlg canvas{state};
+    CGraphicLibDlg library{state.language};
     int64_t now = 10000;
     int quantityDialogs = 0;
     std::vector<int> messages;

@@ -62,26 +62,26 @@ int saveDialogScreenshots(const QString& outDir) {
 
     CMoreSetDlg more(settings, path);
     ok &= save(more, outDir, "settings");
-    CFileDlgEx file(settings, path);
+    CFileDlgEx file(settings, path, state.language);
     file.resize(760, 480);
     ok &= save(file, outDir, "import_file");
-    CPreDealDlg preDeal(settings);
+    CPreDealDlg preDeal(settings, state.language);
     ok &= save(preDeal, outDir, "pre_processing");
-    CImportPartSetDlg partSet(settings, path);
+    CImportPartSetDlg partSet(settings, path, state.language);
     ok &= save(partSet, outDir, "import_pieces");
-    CImportSetDlg naming("vamp#x#38", "BLK1", settings, path);
+    CImportSetDlg naming("vamp#x#38", "BLK1", settings, path, state.language);
     ok &= save(naming, outDir, "dxf_naming");
-    CSumInfoDlg summary(project);
+    CSumInfoDlg summary(project, state.language);
     ok &= save(summary, outDir, "summary");
-    CPartPropertyDlg properties(project, settings, path);
+    CPartPropertyDlg properties(project, settings, path, state.language);
     properties.Refresh({});
     properties.resize(300, 420);
     ok &= save(properties, outDir, "piece_properties");
-    CModifyCntDlg batch(3, true);
+    CModifyCntDlg batch(3, true, state.language);
     ok &= save(batch, outDir, "batch_quantities");
-    CAddRectDlg rect(project.drawings[0], settings, path);
+    CAddRectDlg rect(project.drawings[0], settings, path, state.language);
     ok &= save(rect, outDir, "add_rectangle");
-    CColor1Dlg colour;
+    CColor1Dlg colour(state.language);
     colour.setColour(uint32_t(settings.txt_clr));
     ok &= save(colour, outDir, "text_colour");
     if (ok)

@@ -1,7 +1,7 @@
 // Add-rectangle dialog layout and OK.
 #include "CAddRectDlg.h"
 
-#include "settings/AppState.h"
+#include "settings/LanguageTable.h"
 #include "settings/SettingsKeys.h"
 #include "platform/qt/TextIds.h"
 #include "projection/ui/ColourSwatch.h"
@@ -16,20 +16,19 @@
 namespace plaquet {
 
 namespace {
-QString text(int id) {
-    return QString::fromStdString(appState().text(id));
-}
+constexpr int kMessageCaption = 100035;
 constexpr int kDuplicateText = 100060;
 } // namespace
 
-std::function<void(QWidget*, const QString&)> CAddRectDlg::showMessage =
-    [](QWidget* parent, const QString& message) {
-        QMessageBox::information(parent, text(100035), message);
+std::function<void(QWidget*, const QString&, const QString&)> CAddRectDlg::showMessage =
+    [](QWidget* parent, const QString& caption, const QString& message) {
+        QMessageBox::information(parent, caption, message);
     };
 
 CAddRectDlg::CAddRectDlg(const DrawingRecord& drawing, Settings& settings, std::string path,
-                         QWidget* parent)
-    : QDialog(parent), mDrawing(drawing), mSettings(settings), mPath(std::move(path)) {
+                         const LanguageTable& texts, QWidget* parent)
+    : QDialog(parent), mDrawing(drawing), mSettings(settings), mTexts(texts),
+      mPath(std::move(path)) {
     auto* grid = new QGridLayout(this);
     const RectangleInput defaults;
     auto row = [&](int r, int labelId, int textId, int editId, const std::string& value) {
@@ -59,7 +58,7 @@ CAddRectDlg::CAddRectDlg(const DrawingRecord& drawing, Settings& settings, std::
     grid->addWidget(buttons, 5, 0, 1, 2);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    applyTexts(this, 160, text);
+    applyTexts(this, 160, [&texts](int id) { return QString::fromStdString(texts.text(id)); });
 }
 
 void CAddRectDlg::accept() {
@@ -73,7 +72,8 @@ void CAddRectDlg::accept() {
     case RectangleCheck::Invalid:
         return;
     case RectangleCheck::Duplicate:
-        showMessage(this, text(kDuplicateText));
+        showMessage(this, QString::fromStdString(mTexts.text(kMessageCaption)),
+                    QString::fromStdString(mTexts.text(kDuplicateText)));
         return;
     case RectangleCheck::Ok:
         break;
@@ -85,8 +85,8 @@ void CAddRectDlg::accept() {
 }
 
 bool CAddRectDlg::addTo(DrawingRecord& drawing, Settings& settings, const std::string& path,
-                        QWidget* parent) {
-    CAddRectDlg dlg(drawing, settings, path, parent);
+                        const LanguageTable& texts, QWidget* parent) {
+    CAddRectDlg dlg(drawing, settings, path, texts, parent);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     addRectangle(drawing, dlg.input());

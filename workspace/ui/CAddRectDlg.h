@@ -13,6 +13,7 @@ class QLineEdit;
 namespace plaquet {
 
 class ColourSwatch;
+class LanguageTable;
 
 class CAddRectDlg : public QDialog {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
     /// `drawing` is checked for a piece of the same name and size; OK stores
     /// the colour as `rect_clr` in `settings` and the file `path`.
     CAddRectDlg(const DrawingRecord& drawing, Settings& settings, std::string path,
-                QWidget* parent = nullptr);
+                const LanguageTable& texts, QWidget* parent = nullptr);
 
     /// The fields as accepted (valid after OK).
     const RectangleInput& input() const { return mInput; }
@@ -28,16 +29,18 @@ public:
     /// Opens the dialog and, on OK, appends the rectangle to `drawing`.
     /// Returns whether a piece was added.
     static bool addTo(DrawingRecord& drawing, Settings& settings, const std::string& path,
-                      QWidget* parent);
+                      const LanguageTable& texts, QWidget* parent);
 
-    /// Shows a message text; a message box unless replaced (tests replace it).
-    static std::function<void(QWidget* parent, const QString& message)> showMessage;
+    /// Shows a message under a caption; a message box unless replaced (tests replace it).
+    static std::function<void(QWidget* parent, const QString& caption, const QString& message)>
+        showMessage;
 
     void accept() override;
 
 private:
     const DrawingRecord& mDrawing;
     Settings& mSettings;
+    const LanguageTable& mTexts;
     std::string mPath;
     RectangleInput mInput;
     QLineEdit* mName;

@@ -2,7 +2,7 @@
 // deletions are the headless workspace code; this file converts and draws.
 #include "workspace/ui/CGraphicLibDlg.h"
 
-#include "settings/AppState.h"
+#include "settings/LanguageTable.h"
 #include "model/Project.h"
 #include "platform/TextCodec.h"
 #include "workspace/core/FootStatus.h"
@@ -45,7 +45,8 @@ QFont labelFont() {
 
 } // namespace
 
-CGraphicLibDlg::CGraphicLibDlg(QWidget* parent) : QAbstractScrollArea(parent) {
+CGraphicLibDlg::CGraphicLibDlg(const LanguageTable& texts, QWidget* parent)
+    : QAbstractScrollArea(parent), mTexts(texts) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
@@ -316,7 +317,7 @@ void CGraphicLibDlg::rightClick(QPoint at) {
     emit currentPieceChanged();
     if (!mMenuTextsSet) {
         for (QAction* a : mMenu->actions())
-            a->setText(QString::fromStdString(appState().text(a->data().toInt())));
+            a->setText(QString::fromStdString(mTexts.text(a->data().toInt())));
         mMenuTextsSet = true;
     }
     mMenu->popup(viewport()->mapToGlobal(at));

@@ -20,6 +20,7 @@ namespace plaquet {
 
 struct Project;
 class CITSViewDlg;
+class LanguageTable;
 
 class CGraphicLibDlg : public QAbstractScrollArea {
     Q_OBJECT
@@ -35,7 +36,8 @@ public:
     };
     static constexpr int kMessageRefused = 100014;
 
-    explicit CGraphicLibDlg(QWidget* parent = nullptr);
+    /// `texts` gives the menu captions (kept by reference).
+    explicit CGraphicLibDlg(const LanguageTable& texts, QWidget* parent = nullptr);
 
     void setProject(Project* project);
     /// The canvas that shows the current piece (not owned).
@@ -106,6 +108,7 @@ private:
     QString labelOf(int drawing, int piece) const;
     bool isCurrent(int drawing, int piece) const;
 
+    const LanguageTable& mTexts;
     Project* mProject = nullptr;
     CITSViewDlg* mCanvas = nullptr;
     LibraryLayout mLayout;

@@ -38,7 +38,7 @@ QString fromNarrow(const std::string& narrow) {
 
 } // namespace
 
-CITSViewDlg::CITSViewDlg(QWidget* parent) : QWidget(parent) {
+CITSViewDlg::CITSViewDlg(const AppState& state, QWidget* parent) : QWidget(parent), mState(state) {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus); // keys reach the canvas through the main window
@@ -87,7 +87,7 @@ void CITSViewDlg::setProjector(ProjectorLink* projector) {
 void CITSViewDlg::refreshOptions() {
     if (!mWorkspace)
         return;
-    const Settings& s = appState().settings;
+    const Settings& s = mState.settings;
     LayoutOptions o;
     o.layoutDis = s.layout_dis;
     o.autoLeftRight = s.auto_leftright != 0;
@@ -155,7 +155,7 @@ void CITSViewDlg::serve(bool fromMouseMove) {
         r.redrawCanvas = true;
     }
     if (r.overlayTextId != 0)
-        mOverlay = QString::fromStdString(appState().text(r.overlayTextId));
+        mOverlay = QString::fromStdString(mState.text(r.overlayTextId));
     if (r.redrawCanvas) {
         if (fromMouseMove)
             mRedrawTarget = kRedrawBoth; // the timer repaints
@@ -196,7 +196,7 @@ void CITSViewDlg::serve(bool fromMouseMove) {
             // back) or too short to be a real caption.
             for (QAction* a : mMenu->actions()) {
                 int id = a->data().toInt();
-                QString t = QString::fromStdString(appState().text(id));
+                QString t = QString::fromStdString(mState.text(id));
                 int minLength = id == 32774 ? 3 : 2;
                 if (t != QString::number(id) && t.size() >= minLength)
                     a->setText(t);
@@ -216,12 +216,12 @@ void CITSViewDlg::serve(bool fromMouseMove) {
 }
 
 double CITSViewDlg::machineWidthMm() const {
-    double w = appState().machine.workWidthMm();
+    double w = mState.machine.workWidthMm();
     return w > 0 ? w : 1200;
 }
 
 double CITSViewDlg::machineHeightMm() const {
-    double h = appState().machine.workHeightMm();
+    double h = mState.machine.workHeightMm();
     return h > 0 ? h : 900;
 }
 
@@ -331,7 +331,7 @@ void CITSViewDlg::drawStaticLayer(QPainter& painter) {
         {left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}};
     painter.drawPolyline(frame, 5);
 
-    if (appState().settings.show_grid) {
+    if (mState.settings.show_grid) {
         painter.setPen(QPen(kGridColor, 1));
         for (double y : gridLinePositions(machineH))
             painter.drawLine(left + 1, v.pxY(y), right - 1, v.pxY(y));
@@ -405,7 +405,7 @@ void CITSViewDlg::drawDynamic(QPainter& painter) {
         double dx = v.mmX(mMouse.x()) - (box.minX + box.maxX) / 2;
         double dy = v.mmY(mMouse.y()) - (box.minY + box.maxY) / 2;
         drawPiece(painter, hover, v, dx, dy);
-        if (appState().settings.show_txt) {
+        if (mState.settings.show_txt) {
             QString text = hoverText();
             QFontMetrics fm = painter.fontMetrics();
             int tw = fm.horizontalAdvance(text);

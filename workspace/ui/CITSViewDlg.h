@@ -20,6 +20,7 @@ class QTimer;
 
 namespace plaquet {
 
+struct AppState;
 struct Project;
 
 class CITSViewDlg : public QWidget {
@@ -29,7 +30,9 @@ public:
     enum RedrawTarget { kRedrawNone = 0, kRedrawCanvas = 1, kRedrawProjector = 2, kRedrawBoth = 3 };
     static constexpr int kRepaintMs = 33;
 
-    explicit CITSViewDlg(QWidget* parent = nullptr);
+    /// `state` gives the settings, the working area and the texts; it is read
+    /// at every paint, so changes made by the settings dialog show at once.
+    explicit CITSViewDlg(const AppState& state, QWidget* parent = nullptr);
     ~CITSViewDlg() override;
 
     /// The project whose drawings and placed pieces are shown (not owned).
@@ -127,6 +130,7 @@ private:
     PointPx px(const QMouseEvent* event);
     void syncModifiers(Qt::KeyboardModifiers mods);
 
+    const AppState& mState;
     Project* mProject = nullptr;
     CanvasView mView;
     ProjectorLink* mProjector = nullptr;

@@ -1,7 +1,7 @@
 // Batch quantity dialog layout and its OK rule.
 #include "CModifyCntDlg.h"
 
-#include "settings/AppState.h"
+#include "settings/LanguageTable.h"
 #include "platform/qt/TextIds.h"
 
 #include <QCheckBox>
@@ -13,7 +13,9 @@
 
 namespace plaquet {
 
-CModifyCntDlg::CModifyCntDlg(int selectedCount, bool leftRight, QWidget* parent) : QDialog(parent) {
+CModifyCntDlg::CModifyCntDlg(int selectedCount, bool leftRight, const LanguageTable& texts,
+                             QWidget* parent)
+    : QDialog(parent) {
     auto* grid = new QGridLayout(this);
     auto edit = [](int id, const QString& value) {
         auto* e = new QLineEdit(value);
@@ -75,7 +77,7 @@ CModifyCntDlg::CModifyCntDlg(int selectedCount, bool leftRight, QWidget* parent)
             completed[i]->setEnabled(!only);
         }
     });
-    applyTexts(this, 152, [](int id) { return QString::fromStdString(appState().text(id)); });
+    applyTexts(this, 152, [&texts](int id) { return QString::fromStdString(texts.text(id)); });
 }
 
 void CModifyCntDlg::accept() {

@@ -11,11 +11,14 @@ class QLineEdit;
 
 namespace plaquet {
 
+class LanguageTable;
+
 class CModifyCntDlg : public QDialog {
     Q_OBJECT
 public:
     /// `selectedCount` is shown; without `leftRight` the right foot rows are hidden.
-    CModifyCntDlg(int selectedCount, bool leftRight, QWidget* parent = nullptr);
+    CModifyCntDlg(int selectedCount, bool leftRight, const LanguageTable& texts,
+                  QWidget* parent = nullptr);
 
     /// Valid after OK.
     const BatchQuantities& quantities() const { return mResult; }

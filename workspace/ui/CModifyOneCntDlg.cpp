@@ -1,7 +1,7 @@
 // Single piece quantity editor.
 #include "CModifyOneCntDlg.h"
 
-#include "settings/AppState.h"
+#include "settings/LanguageTable.h"
 #include "platform/qt/TextIds.h"
 #include "workspace/core/QuantityEdit.h"
 
@@ -12,13 +12,8 @@
 
 namespace plaquet {
 
-namespace {
-QString text(int id) {
-    return QString::fromStdString(appState().text(id));
-}
-} // namespace
-
-CModifyOneCntDlg::CModifyOneCntDlg(QWidget* parent) : QFrame(parent) {
+CModifyOneCntDlg::CModifyOneCntDlg(const LanguageTable& texts, QWidget* parent)
+    : QFrame(parent), mTexts(texts) {
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     auto* grid = new QGridLayout(this);
@@ -38,8 +33,12 @@ CModifyOneCntDlg::CModifyOneCntDlg(QWidget* parent) : QFrame(parent) {
     grid->addWidget(cancel, 4, 1);
     connect(ok, &QPushButton::clicked, this, &CModifyOneCntDlg::ok);
     connect(cancel, &QPushButton::clicked, this, &QWidget::hide);
-    applyTexts(this, 0, text);
+    applyTexts(this, 0, [this](int id) { return text(id); });
     hide();
+}
+
+QString CModifyOneCntDlg::text(int id) const {
+    return QString::fromStdString(mTexts.text(id));
 }
 
 void CModifyOneCntDlg::Edit(PieceCount* count, int position, bool leftRight) {

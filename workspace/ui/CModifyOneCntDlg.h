@@ -11,10 +11,13 @@ class QLabel;
 
 namespace plaquet {
 
+class LanguageTable;
+
 class CModifyOneCntDlg : public QFrame {
     Q_OBJECT
 public:
-    explicit CModifyOneCntDlg(QWidget* parent = nullptr);
+    /// `texts` gives the captions (kept by reference).
+    explicit CModifyOneCntDlg(const LanguageTable& texts, QWidget* parent = nullptr);
 
     /// Shows the counts of `count` (kept until OK) at list position
     /// `position`; without `leftRight` only the left foot rows are shown.
@@ -28,6 +31,9 @@ signals:
 
 private:
     void ok();
+    QString text(int id) const;
+
+    const LanguageTable& mTexts;
 
     PieceCount* mCount = nullptr;
     int mPosition = -1;

@@ -1,7 +1,7 @@
 // Piece properties panel widgets; every decision is in PiecePropertyEditor.
 #include "CPartPropertyDlg.h"
 
-#include "settings/AppState.h"
+#include "settings/LanguageTable.h"
 #include "platform/qt/TextIds.h"
 
 #include <QApplication>
@@ -18,10 +18,6 @@
 namespace plaquet {
 
 namespace {
-QString text(int id) {
-    return QString::fromStdString(appState().text(id));
-}
-
 QLabel* label(int controlId, int textId) {
     auto* l = new QLabel;
     l->setObjectName(QString::number(controlId));
@@ -31,7 +27,7 @@ QLabel* label(int controlId, int textId) {
 } // namespace
 
 CPartPropertyDlg::CPartPropertyDlg(Project& project, Settings& settings, std::string settingsPath,
-                                   QWidget* parent)
+                                   const LanguageTable& texts, QWidget* parent)
     : QWidget(parent), mEditor(project, settings, std::move(settingsPath)) {
     auto* grid = new QGridLayout;
     grid->addWidget(label(1017, 1017), 0, 0);
@@ -110,7 +106,7 @@ CPartPropertyDlg::CPartPropertyDlg(Project& project, Settings& settings, std::st
     connect(mGroup, &QRadioButton::clicked, this,
             [this] { changed(mEditor.setApplyToGroup(true)); });
 
-    applyTexts(this, 141, text);
+    applyTexts(this, 141, [&texts](int id) { return QString::fromStdString(texts.text(id)); });
     for (QWidget* w : findChildren<QWidget*>()) {
         w->installEventFilter(this);
         w->setMouseTracking(true);

@@ -14,11 +14,13 @@ class QToolButton;
 
 namespace plaquet {
 
+class LanguageTable;
+
 class CPartPropertyDlg : public QWidget {
     Q_OBJECT
 public:
     CPartPropertyDlg(Project& project, Settings& settings, std::string settingsPath,
-                     QWidget* parent = nullptr);
+                     const LanguageTable& texts, QWidget* parent = nullptr);
 
     /// Shows the current piece, or the multi-selection when it has two or more.
     void Refresh(const PiecePropertyEditor::PieceRefs& multiSelection);

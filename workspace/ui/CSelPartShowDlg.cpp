@@ -1,7 +1,7 @@
 // Layout and commands of the display selection dialog.
 #include "workspace/ui/CSelPartShowDlg.h"
 
-#include "settings/AppState.h"
+#include "settings/LanguageTable.h"
 #include "platform/qt/TextIds.h"
 #include "workspace/core/QuantityEdit.h"
 #include "workspace/ui/CModifyCntDlg.h"
@@ -25,12 +25,12 @@ constexpr int kDialogText = 139;
 constexpr int kSizeMarkTitle = 100022;
 } // namespace
 
-CSelPartShowDlg::CSelPartShowDlg(DrawingRecord& drawing, Mode mode, size_t currentPiece,
-                                 QWidget* parent)
-    : QDialog(parent), mSelection(drawing, mode, currentPiece) {
-    mPreview = new CSelPartShowViewDlg(mSelection);
+CSelPartShowDlg::CSelPartShowDlg(DrawingRecord& drawing, const LanguageTable& texts, Mode mode,
+                                 size_t currentPiece, QWidget* parent)
+    : QDialog(parent), mTexts(texts), mSelection(drawing, mode, currentPiece) {
+    mPreview = new CSelPartShowViewDlg(mSelection, texts);
     mPreview->setObjectName(QStringLiteral("140"));
-    mOne = new CModifyOneCntDlg(mPreview);
+    mOne = new CModifyOneCntDlg(texts, mPreview);
     mOne->hide();
 
     mList = new QListWidget;
@@ -110,9 +110,9 @@ CSelPartShowDlg::CSelPartShowDlg(DrawingRecord& drawing, Mode mode, size_t curre
         redraw();
     });
 
-    applyTexts(this, kDialogText, [](int id) { return QString::fromStdString(appState().text(id)); });
+    applyTexts(this, kDialogText, [&texts](int id) { return QString::fromStdString(texts.text(id)); });
     if (mode == Mode::SizeMarkTargets)
-        setWindowTitle(QString::fromStdString(appState().text(kSizeMarkTitle)));
+        setWindowTitle(QString::fromStdString(texts.text(kSizeMarkTitle)));
     setWindowState(Qt::WindowMaximized);
 }
 
@@ -133,7 +133,7 @@ void CSelPartShowDlg::batchQuantities() {
     if (mSelection.visibleCount() == 0)
         return;
     CModifyCntDlg dlg(static_cast<int>(mSelection.visibleCount()), mSelection.anyVisibleLeftRight(),
-                      this);
+                      mTexts, this);
     if (runDialog(dlg) != QDialog::Accepted)
         return;
     applyBatchQuantities(mSelection.drawing(), dlg.quantities());

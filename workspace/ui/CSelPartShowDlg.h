@@ -15,6 +15,7 @@ class QListWidget;
 namespace plaquet {
 
 class CModifyOneCntDlg;
+class LanguageTable;
 class CSelPartShowViewDlg;
 
 class CSelPartShowDlg : public QDialog {
@@ -22,8 +23,9 @@ class CSelPartShowDlg : public QDialog {
 public:
     using Mode = DisplaySelection::Mode;
 
-    CSelPartShowDlg(DrawingRecord& drawing, Mode mode, size_t currentPiece = 0,
-                    QWidget* parent = nullptr);
+    /// `texts` gives the captions of this dialog and the ones it opens.
+    CSelPartShowDlg(DrawingRecord& drawing, const LanguageTable& texts, Mode mode,
+                    size_t currentPiece = 0, QWidget* parent = nullptr);
 
     /// Runs the batch quantity dialog (tests answer it instead).
     static std::function<int(QDialog&)> runDialog;
@@ -46,6 +48,7 @@ private:
     void redraw();
     void batchQuantities();
 
+    const LanguageTable& mTexts;
     DisplaySelection mSelection;
     CSelPartShowViewDlg* mPreview;
     QListWidget* mList;

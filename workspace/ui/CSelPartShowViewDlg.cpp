@@ -1,7 +1,7 @@
 // Painting and mouse handling of the display selection preview.
 #include "workspace/ui/CSelPartShowViewDlg.h"
 
-#include "settings/AppState.h"
+#include "settings/LanguageTable.h"
 #include "platform/TextCodec.h"
 #include "workspace/core/DisplaySelection.h"
 #include "workspace/core/LibraryLabel.h"
@@ -29,8 +29,9 @@ QString narrowText(const std::string& narrow) {
 
 } // namespace
 
-CSelPartShowViewDlg::CSelPartShowViewDlg(DisplaySelection& selection, QWidget* parent)
-    : QWidget(parent), mSelection(selection) {
+CSelPartShowViewDlg::CSelPartShowViewDlg(DisplaySelection& selection, const LanguageTable& texts,
+                                         QWidget* parent)
+    : QWidget(parent), mSelection(selection), mTexts(texts) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -64,7 +65,7 @@ void CSelPartShowViewDlg::paintEvent(QPaintEvent*) {
     QFontMetrics fm(font);
     painter.setPen(Qt::black);
     QString caption = QStringLiteral("%1 %2/%3")
-                          .arg(QString::fromStdString(appState().text(100017)))
+                          .arg(QString::fromStdString(mTexts.text(100017)))
                           .arg(mSelection.page() + 1)
                           .arg(mSelection.pageCount());
     painter.drawText(QRect(kGapX, 4, width() - 2 * kGapX, fm.height()), Qt::AlignLeft, caption);

@@ -8,6 +8,7 @@
 namespace plaquet {
 
 class DisplaySelection;
+class LanguageTable;
 
 class CSelPartShowViewDlg : public QWidget {
     Q_OBJECT
@@ -16,7 +17,8 @@ public:
     static constexpr int kGapX = 10;
     static constexpr int kGapY = 20;
 
-    explicit CSelPartShowViewDlg(DisplaySelection& selection, QWidget* parent = nullptr);
+    CSelPartShowViewDlg(DisplaySelection& selection, const LanguageTable& texts,
+                        QWidget* parent = nullptr);
 
     /// Cell rectangle of position `slot` (0..23) of the page.
     QRect cellRect(int slot) const;
@@ -38,6 +40,7 @@ private:
     int captionHeight() const;
 
     DisplaySelection& mSelection;
+    const LanguageTable& mTexts;
 };
 
 } // namespace plaquet

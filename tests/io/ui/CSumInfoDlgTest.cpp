@@ -1,5 +1,6 @@
 // Layout summary window: rows newest first, the "/" column, buttons and F5.
 #include "io/ui/CSumInfoDlg.h"
+#include "settings/LanguageTable.h"
 
 #include "platform/TextCodec.h"
 
@@ -11,6 +12,10 @@
 #include <gtest/gtest.h>
 
 using namespace plaquet;
+
+namespace {
+const LanguageTable kTexts; // empty: ids stand for the texts
+}
 
 namespace {
 Project layout(std::vector<std::pair<int, int>> placements) {
@@ -38,7 +43,7 @@ QStringList row(QTableWidget* t, int r) {
 
 TEST(CSumInfoDlg, RowsNewestFirstWithSlashForPiecesWithoutFoot) {
     Project p = layout({{0, 0}, {1, 1}, {1, 2}});
-    CSumInfoDlg dlg(p);
+    CSumInfoDlg dlg(p, kTexts);
     dlg.show();
     auto* table = test::byControlId<QTableWidget>(&dlg, 1012);
     ASSERT_EQ(table->rowCount(), 2);
@@ -51,7 +56,7 @@ TEST(CSumInfoDlg, RowsNewestFirstWithSlashForPiecesWithoutFoot) {
 
 TEST(CSumInfoDlg, EmptyLayoutShowsHeadersAndButtonsAndF5Closes) {
     Project p = layout({});
-    CSumInfoDlg dlg(p);
+    CSumInfoDlg dlg(p, kTexts);
     dlg.show();
     auto* table = test::byControlId<QTableWidget>(&dlg, 1012);
     EXPECT_EQ(table->rowCount(), 0);

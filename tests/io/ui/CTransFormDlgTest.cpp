@@ -1,6 +1,7 @@
 // The export-and-cut panel: the question, the placed-pieces check and the
 // five-second pause between presses.
 #include "io/ui/CTransFormDlg.h"
+#include "settings/LanguageTable.h"
 
 #include "../../WidgetFind.h"
 
@@ -10,10 +11,14 @@
 #include <gtest/gtest.h>
 
 using namespace plaquet;
+
+namespace {
+const LanguageTable kTexts; // empty: ids stand for the texts
+}
 using namespace std::chrono_literals;
 
 TEST(CTransFormDlg, PressesAskConfirmAndPauseFiveSeconds) {
-    CTransFormDlg panel;
+    CTransFormDlg panel(kTexts);
     panel.show();
     auto* button = test::byControlId<QPushButton>(&panel, 1046);
     ASSERT_NE(button, nullptr);

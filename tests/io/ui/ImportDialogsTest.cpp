@@ -1,6 +1,7 @@
 // Import option dialogs: what reaches the settings and the file, and what
 // keeps a dialog open.
 #include "settings/CIni.h"
+#include "settings/LanguageTable.h"
 #include "io/ui/CFileDlgEx.h"
 #include "io/ui/CImportPartSetDlg.h"
 #include "io/ui/CImportSetDlg.h"
@@ -19,6 +20,10 @@
 #include <gtest/gtest.h>
 
 using namespace plaquet;
+
+namespace {
+const LanguageTable kTexts; // empty: ids stand for the texts
+}
 using test::byControlId;
 using test::byTextId;
 
@@ -44,7 +49,7 @@ struct ImportFixture : ::testing::Test {
 
 TEST_F(ImportFixture, FileDialogKeepsOptionsEvenWhenCancelled) {
     settings.dxf_txt = 1;
-    CFileDlgEx dlg(settings, path);
+    CFileDlgEx dlg(settings, path, kTexts);
     EXPECT_TRUE(byTextId<QCheckBox>(&dlg, 1029)->isChecked());
     auto* preDeal = byTextId<QCheckBox>(&dlg, 1088);
     auto* preDealButton = byTextId<QPushButton>(&dlg, 1096);
@@ -60,7 +65,7 @@ TEST_F(ImportFixture, FileDialogKeepsOptionsEvenWhenCancelled) {
 }
 
 TEST_F(ImportFixture, PreDealWithNeitherStepSwitchesPreProcessingOff) {
-    CFileDlgEx dlg(settings, path);
+    CFileDlgEx dlg(settings, path, kTexts);
     auto* preDeal = byTextId<QCheckBox>(&dlg, 1088);
     auto* preDealButton = byTextId<QPushButton>(&dlg, 1096);
     preDeal->setChecked(true);
@@ -91,7 +96,7 @@ TEST_F(ImportFixture, PreDealOkTakesSwitchesAndColoursCancelNothing) {
     auto oldChooser = ColourSwatch::chooser;
     ColourSwatch::chooser = [](const QColor&, QWidget*) { return QColor(1, 2, 3); };
     for (bool ok : {false, true}) {
-        CPreDealDlg dlg(settings);
+        CPreDealDlg dlg(settings, kTexts);
         dlg.show();
         byTextId<QCheckBox>(&dlg, 1085)->setChecked(true);
         auto* hole3 = byControlId<ColourSwatch>(&dlg, 1097);
@@ -106,7 +111,7 @@ TEST_F(ImportFixture, PreDealOkTakesSwitchesAndColoursCancelNothing) {
 
 TEST_F(ImportFixture, PieceSettingsNoFilterHidesAreaAndLeavesItInTheFile) {
     settings.check_area = 1;
-    CImportPartSetDlg dlg(settings, path);
+    CImportPartSetDlg dlg(settings, path, kTexts);
     dlg.show();
     auto* area = byControlId<QLineEdit>(&dlg, 1002);
     EXPECT_EQ(area->text(), "7.250");
@@ -131,7 +136,7 @@ TEST_F(ImportFixture, PieceSettingsNoFilterHidesAreaAndLeavesItInTheFile) {
 
 TEST_F(ImportFixture, NamingListRegroupsLiveAndNoPartGivesTypeThree) {
     settings.chosenParts = {0, 2};
-    CImportSetDlg dlg("vamp#x_38", "", settings, path);
+    CImportSetDlg dlg("vamp#x_38", "", settings, path, kTexts);
     auto* useBlock = byTextId<QCheckBox>(&dlg, 1023);
     EXPECT_FALSE(useBlock->isEnabled());
     EXPECT_TRUE(byTextId<QCheckBox>(&dlg, 1022)->isChecked());
@@ -151,7 +156,7 @@ TEST_F(ImportFixture, NamingListRegroupsLiveAndNoPartGivesTypeThree) {
 
 TEST_F(ImportFixture, NamingSourceCheckBoxesRefillTheList) {
     settings.txt_type = 0;
-    CImportSetDlg dlg("T#1", "B#2", settings, path);
+    CImportSetDlg dlg("T#1", "B#2", settings, path, kTexts);
     byTextId<QCheckBox>(&dlg, 1023)->click(); // both sources
     EXPECT_EQ(listTexts(&dlg), (QStringList{"B", "2T", "1"}));
     byTextId<QCheckBox>(&dlg, 1022)->click(); // block name only

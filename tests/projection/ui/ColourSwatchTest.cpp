@@ -1,6 +1,7 @@
 // Colour swatch and text colour dialog: where a click counts, cancel, and the
 // red-in-the-low-byte colour values.
 #include "projection/ui/ColourSwatch.h"
+#include "settings/LanguageTable.h"
 #include "projection/ui/CColor1Dlg.h"
 
 #include "../../WidgetFind.h"
@@ -9,6 +10,10 @@
 #include <gtest/gtest.h>
 
 using namespace plaquet;
+
+namespace {
+const LanguageTable kTexts; // empty: ids stand for the texts
+}
 
 namespace {
 struct SwatchFixture : ::testing::Test {
@@ -29,7 +34,7 @@ struct SwatchFixture : ::testing::Test {
 } // namespace
 
 TEST_F(SwatchFixture, ReleaseInsideOpensTheColourDialogAndTakesTheChoice) {
-    CColor1Dlg dlg;
+    CColor1Dlg dlg(kTexts);
     dlg.setColour(16711680); // blue
     dlg.show();
     auto* swatch = test::byControlId<ColourSwatch>(&dlg, 1046);

@@ -1,6 +1,6 @@
 // Add-rectangle dialog: what keeps it open, and the colour that carries over.
 #include "workspace/ui/CAddRectDlg.h"
-#include "settings/AppState.h"
+#include "settings/LanguageTable.h"
 #include "projection/ui/ColourSwatch.h"
 
 #include "../../WidgetFind.h"
@@ -20,17 +20,22 @@ TEST(CAddRectDlg, DuplicateAndTooThinRectanglesKeepTheDialogOpen) {
     Settings settings;
     DrawingRecord drawing;
     addRectangle(drawing, RectangleInput{});
+    LanguageTable texts;
+    texts.add(100035, "Note");
+    texts.add(100060, "Same name and size");
     QStringList messages;
     auto oldMessage = CAddRectDlg::showMessage;
-    CAddRectDlg::showMessage = [&](QWidget*, const QString& m) { messages << m; };
+    CAddRectDlg::showMessage = [&](QWidget*, const QString& caption, const QString& m) {
+        messages << caption + ": " + m;
+    };
 
-    CAddRectDlg dlg(drawing, settings, dir.file("layout_cfg.ini"));
+    CAddRectDlg dlg(drawing, settings, dir.file("layout_cfg.ini"), texts);
     dlg.show();
     auto* ok = byTextId<QPushButton>(&dlg, 1);
     ok->click(); // the defaults again: same name and size
     EXPECT_TRUE(dlg.isVisible());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QString::fromStdString(appState().text(100060)));
+    EXPECT_EQ(messages[0], "Note: Same name and size");
 
     byControlId<QLineEdit>(&dlg, 1003)->setText("11");
     byControlId<QLineEdit>(&dlg, 1005)->setText("0.0005");
@@ -48,7 +53,8 @@ TEST(CAddRectDlg, ChosenColourIsTheNextDefaultAlsoAfterARestart) {
     {
         Settings settings;
         DrawingRecord drawing;
-        CAddRectDlg dlg(drawing, settings, path);
+        const LanguageTable texts;
+        CAddRectDlg dlg(drawing, settings, path, texts);
         dlg.show();
         QTest::mouseClick(byControlId<ColourSwatch>(&dlg, 1131), Qt::LeftButton, {}, QPoint(2, 2));
         byTextId<QPushButton>(&dlg, 1)->click();
@@ -60,6 +66,7 @@ TEST(CAddRectDlg, ChosenColourIsTheNextDefaultAlsoAfterARestart) {
     Settings restarted;
     restarted.load(path);
     DrawingRecord drawing;
-    CAddRectDlg next(drawing, restarted, path);
+    const LanguageTable texts;
+    CAddRectDlg next(drawing, restarted, path, texts);
     EXPECT_EQ(byControlId<ColourSwatch>(&next, 1131)->colour(), 0x1E140Au);
 }

@@ -1,6 +1,7 @@
 // Piece properties panel: the pointer rule, live edits, spins and the lock
 // on completed counts.
 #include "workspace/ui/CPartPropertyDlg.h"
+#include "settings/LanguageTable.h"
 #include "settings/CIni.h"
 
 #include "../../WidgetFind.h"
@@ -15,6 +16,10 @@
 #include <gtest/gtest.h>
 
 using namespace plaquet;
+
+namespace {
+const LanguageTable kTexts; // empty: ids stand for the texts
+}
 using test::byControlId;
 using test::byTextId;
 
@@ -32,7 +37,7 @@ struct PanelFixture : ::testing::Test {
             d.counts.push_back(PieceCount::withDefaults(name, "40"));
         project.drawings.push_back(d);
         project.selection = {0, 0};
-        panel = std::make_unique<CPartPropertyDlg>(project, settings, path);
+        panel = std::make_unique<CPartPropertyDlg>(project, settings, path, kTexts);
         panel->resize(320, 400);
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));

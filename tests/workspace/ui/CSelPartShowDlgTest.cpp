@@ -1,6 +1,7 @@
 // Display selection dialog: the family list, clicks in the preview, the
 // buttons, OK refused without a visible piece, Cancel, and the quantity mode.
 #include "workspace/ui/CModifyCntDlg.h"
+#include "settings/LanguageTable.h"
 #include "workspace/ui/CModifyOneCntDlg.h"
 #include "workspace/ui/CSelPartShowDlg.h"
 #include "workspace/ui/CSelPartShowViewDlg.h"
@@ -15,6 +16,10 @@
 #include <gtest/gtest.h>
 
 using namespace plaquet;
+
+namespace {
+const LanguageTable kTexts; // empty: ids stand for the texts
+}
 using test::byControlId;
 
 namespace {
@@ -47,7 +52,7 @@ TEST(CSelPartShowDlg, ListPreviewAndButtonsDecideWhatIsShown) {
     DrawingRecord d = sampleDrawing();
     d.counts[1].setHidden(1);
     const auto before = d.counts;
-    CSelPartShowDlg dlg(d, CSelPartShowDlg::Mode::Selection);
+    CSelPartShowDlg dlg(d, kTexts, CSelPartShowDlg::Mode::Selection);
     dlg.show();
     QListWidget* list = dlg.families();
     // Opening and focusing the list shows nothing by itself.
@@ -83,7 +88,7 @@ TEST(CSelPartShowDlg, ListPreviewAndButtonsDecideWhatIsShown) {
 
 TEST(CSelPartShowDlg, QuantityModeEditsOneOrAllShownPieces) {
     DrawingRecord d = sampleDrawing();
-    CSelPartShowDlg dlg(d, CSelPartShowDlg::Mode::Quantity);
+    CSelPartShowDlg dlg(d, kTexts, CSelPartShowDlg::Mode::Quantity);
     dlg.show();
     QPushButton* batch = byControlId<QPushButton>(&dlg, 1060);
     ASSERT_TRUE(batch->isVisible());

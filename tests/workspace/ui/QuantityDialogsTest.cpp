@@ -1,5 +1,6 @@
 // Batch quantity dialog and single piece quantity editor.
 #include "workspace/ui/CModifyCntDlg.h"
+#include "settings/LanguageTable.h"
 #include "workspace/ui/CModifyOneCntDlg.h"
 
 #include "../../WidgetFind.h"
@@ -12,11 +13,15 @@
 #include <gtest/gtest.h>
 
 using namespace plaquet;
+
+namespace {
+const LanguageTable kTexts; // empty: ids stand for the texts
+}
 using test::byControlId;
 using test::byTextId;
 
 TEST(CModifyCntDlg, OnlyPlannedClearsAndRestoresTheCompletedFields) {
-    CModifyCntDlg dlg(4, true);
+    CModifyCntDlg dlg(4, true, kTexts);
     dlg.show();
     EXPECT_EQ(byControlId<QLineEdit>(&dlg, 1002)->text(), "4");
     auto* leftCompleted = byControlId<QLineEdit>(&dlg, 1004);
@@ -40,7 +45,7 @@ TEST(CModifyCntDlg, OnlyPlannedClearsAndRestoresTheCompletedFields) {
 }
 
 TEST(CModifyCntDlg, WithoutLeftRightTheRightRowsAreHidden) {
-    CModifyCntDlg dlg(2, false);
+    CModifyCntDlg dlg(2, false, kTexts);
     dlg.show();
     EXPECT_FALSE(byControlId<QLineEdit>(&dlg, 1005)->isVisible());
     EXPECT_FALSE(byControlId<QLabel>(&dlg, 1068)->isVisible());
@@ -51,7 +56,7 @@ TEST(CModifyCntDlg, WithoutLeftRightTheRightRowsAreHidden) {
 TEST(CModifyOneCntDlg, OkWritesTheCountsAndHides) {
     QWidget preview;
     preview.resize(400, 300);
-    CModifyOneCntDlg editor(&preview);
+    CModifyOneCntDlg editor(kTexts, &preview);
     preview.show();
     PieceCount c = PieceCount::withDefaults("p", "1");
     QSignalSpy applied(&editor, &CModifyOneCntDlg::applied);
