@@ -48,11 +48,17 @@ void appendNumber(std::string& out, uint64_t v) {
     out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
-// The summary of a large drawing (segment counts instead of segments) is
-// written straight to the stream, piece by piece, each piece released once
-// written: the output never holds the drawing a second time, and timing a
-// reader on a large file measures the reader rather than a JSON tree.
-void writeSummary(DrawingReadResult& r, std::ostream& os) {
+void appendNumber(std::string& out, int64_t v) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+// The result is written straight to the stream, piece by piece, each piece
+// released once written: the output never holds the drawing a second time (a
+// JSON tree of every segment took several times the drawing's own memory),
+// and timing a reader on a large file measures the reader. The summary gives
+// segment counts instead of segments.
+void writeResult(DrawingReadResult& r, std::ostream& os, bool summary) {
     std::string out = "{\"pieces\":[";
     for (size_t i = 0; i < r.pieces.size(); ++i) {
         if (i > 0)
@@ -81,7 +87,26 @@ void writeSummary(DrawingReadResult& r, std::ostream& os) {
                     appendNumber(out, c.mark());
                 }
                 out += ",\"segments\":";
-                appendNumber(out, uint64_t{c.segments.size()});
+                if (summary) {
+                    appendNumber(out, uint64_t{c.segments.size()});
+                } else {
+                    out += '[';
+                    for (size_t si = 0; si < c.segments.size(); ++si) {
+                        const SegmentNode& s = c.segments[si];
+                        out += si > 0 ? ",[" : "[";
+                        appendNumber(out, static_cast<int64_t>(s.kind()));
+                        for (double v : {s.x0(), s.y0(), s.x1(), s.y1()}) {
+                            out += ',';
+                            appendNumber(out, v);
+                        }
+                        out += ']';
+                        if (out.size() > (size_t{1} << 16)) {
+                            os.write(out.data(), static_cast<std::streamsize>(out.size()));
+                            out.clear();
+                        }
+                    }
+                    out += ']';
+                }
                 out += ",\"bbox\":[";
                 appendNumber(out, c.minX());
                 out += ',';
@@ -126,42 +151,7 @@ int read(const std::vector<std::string>& args) {
     if (file.empty())
         throw ToolError("usage: plaquet-tool read FILE [--dxf-text] [--group] [--summary]");
     DrawingReadResult r = readDrawing(file, options);
-    if (summary) {
-        writeSummary(r, std::cout);
-        return 0;
-    }
-    nlohmann::ordered_json out;
-    out["pieces"] = nlohmann::ordered_json::array();
-    for (size_t i = 0; i < r.pieces.size(); ++i) {
-        const PieceNode& p = r.pieces[i];
-        nlohmann::ordered_json jp;
-        jp["name"] = pieceName(r, i);
-        jp["text"] = pieceText(r, i);
-        jp["layers"] = nlohmann::ordered_json::array();
-        for (const LayerNode& l : p.layers) {
-            nlohmann::ordered_json jl;
-            jl["ordinal"] = l.ordinal();
-            jl["color"] = l.color();
-            jl["contours"] = nlohmann::ordered_json::array();
-            for (const ContourNode& c : l.contours) {
-                nlohmann::ordered_json jc;
-                jc["closed"] = c.closed();
-                jc["kind"] = c.kind();
-                if (c.mark() != 0)
-                    jc["mark"] = c.mark();
-                jc["segments"] = nlohmann::ordered_json::array();
-                for (const SegmentNode& s : c.segments)
-                    jc["segments"].push_back({s.kind(), s.x0(), s.y0(), s.x1(), s.y1()});
-                jc["bbox"] = {c.minX(), c.minY(), c.maxX(), c.maxY()};
-                jl["contours"].push_back(std::move(jc));
-            }
-            jp["layers"].push_back(std::move(jl));
-        }
-        out["pieces"].push_back(std::move(jp));
-    }
-    out["skipped"] = r.skipped;
-    out["info"] = r.info;
-    std::cout << out.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    writeResult(r, std::cout, summary);
     return 0;
 }
 
