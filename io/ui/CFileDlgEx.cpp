@@ -83,8 +83,11 @@ void CFileDlgEx::done(int result) {
 }
 
 std::optional<QString> CFileDlgEx::chooseImportFile(Settings& settings, const std::string& path,
-                                                    const LanguageTable& texts, QWidget* parent) {
+                                                    const LanguageTable& texts, QWidget* parent,
+                                                    const QString& startFolder) {
     CFileDlgEx dlg(settings, path, texts, parent);
+    if (!startFolder.isEmpty())
+        dlg.setDirectory(startFolder);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return dlg.selectedFiles().first();

@@ -24,9 +24,11 @@ public:
     CFileDlgEx(Settings& settings, std::string path, const LanguageTable& texts,
                QWidget* parent = nullptr);
 
-    /// Runs the dialog; the chosen file's path, or nothing when cancelled.
+    /// Runs the dialog, opened in `startFolder` when given; the chosen file's
+    /// path, or nothing when cancelled.
     static std::optional<QString> chooseImportFile(Settings& settings, const std::string& path,
-                                                   const LanguageTable& texts, QWidget* parent);
+                                                   const LanguageTable& texts, QWidget* parent,
+                                                   const QString& startFolder = {});
 
     /// Runs a modal child dialog; replaced by tests.
     static std::function<int(QDialog&)> runChild;

@@ -12,6 +12,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <array>
+
 namespace plaquet {
 
 namespace {
@@ -75,8 +78,15 @@ void CSumInfoDlg::fitColumns() {
         mEntries, headers,
         [&](const std::string& s) { return fm.horizontalAdvance(QString::fromStdString(s)); },
         mList->viewport()->width());
+    // What the texts need in the list's own font, padding included: a name
+    // is never cut short by a width measured in another font (the counts
+    // columns keep one width among them).
+    mList->resizeColumnsToContents();
+    const int counts =
+        std::max({mList->columnWidth(1), mList->columnWidth(2), mList->columnWidth(3)});
+    const std::array<int, 4> needed{mList->columnWidth(0), counts, counts, counts};
     for (int c = 0; c < 4; ++c)
-        mList->setColumnWidth(c, widths[c]);
+        mList->setColumnWidth(c, std::max(widths[c], needed[c]));
 }
 
 bool CSumInfoDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -144,7 +144,9 @@ TEST(LibraryPanel, DeletingIsRefusedWhilePlaced) {
     // Commands of features still to come are there but off.
     for (QAction* a : p.library.contextMenu()->actions()) {
         int id = a->data().toInt();
-        EXPECT_EQ(a->isEnabled(), id == 32782 || id == 32784 || id == 32786 || id == 32788) << id;
+        EXPECT_EQ(a->isEnabled(),
+                  id == 32782 || id == 32784 || id == 32786 || id == 32788 || id == 32790)
+            << id;
     }
 }
 
@@ -167,6 +169,32 @@ TEST(LibraryPanel, WheelScrollsAndNeverPastTheRange) {
     EXPECT_EQ(p.library.horizontalScrollBar()->value(), p.library.layout().horizontal.position);
     wheel({100, 20}, -120);
     EXPECT_EQ(p.library.layout().vertical.position, 12);
+}
+
+TEST(LibraryPanel, ScrollArrowsMoveOneCellOrOneRow) {
+    Panels p;
+    p.library.resize(600, 300);
+    QApplication::processEvents();
+    p.library.horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    p.library.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(p.library.layout().horizontal.position, 175 + 10);
+    EXPECT_EQ(p.library.layout().vertical.position,
+              std::min(175 + 20, p.library.layout().vertical.maxPosition()));
+}
+
+TEST(LibraryPanel, MergingTheDrawingsLinesGivesEveryPieceAMergedCopy) {
+    Panels p;
+    p.click(p.cell(1, 1));
+    ASSERT_EQ(p.current(), (Selection{1, 1}));
+    int modified = 0;
+    QObject::connect(&p.library, &CGraphicLibDlg::modified, [&] { ++modified; });
+    p.library.runCommand(CGraphicLibDlg::kMergeLines);
+    const DrawingRecord& lining = p.project.drawings[1];
+    EXPECT_EQ(lining.mergedCopies.size(), lining.pieces.size());
+    EXPECT_TRUE(p.project.drawings[0].mergedCopies.empty()) << "only the current drawing";
+    EXPECT_EQ(p.messages, std::vector<int>{100015});
+    EXPECT_EQ(modified, 1);
+    ASSERT_TRUE(p.canvas.workspace()->hoverMerged()) << "the hover copies now show the merge";
 }
 
 void moveTo(QWidget* w, QPoint at, Qt::MouseButtons buttons = Qt::NoButton) {

@@ -52,8 +52,10 @@ CGraphicLibDlg::CGraphicLibDlg(const LanguageTable& texts, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
-    horizontalScrollBar()->setSingleStep(15);
-    verticalScrollBar()->setSingleStep(1);
+    // An arrow click moves one cell across or one row down: a few pixels per
+    // click would take dozens of clicks to reach the next piece.
+    horizontalScrollBar()->setSingleStep(LibraryLayout::kCellSize + LibraryLayout::kGapX);
+    verticalScrollBar()->setSingleStep(LibraryLayout::kCellSize + LibraryLayout::kGapY);
     // A vertical page step moves 5 pixels, although the thumb shows a whole page.
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
         QScrollBar* bar = verticalScrollBar();
@@ -71,10 +73,9 @@ CGraphicLibDlg::CGraphicLibDlg(const LanguageTable& texts, QWidget* parent)
     for (auto [id, text] : items) {
         QAction* a = mMenu->addAction(QString::fromUtf8(text));
         a->setData(id);
-        // The editor, the display dialog and the line merging come with
-        // their own features; until then they stay off.
+        // The shape editor comes with its own feature; until then it stays off.
         a->setEnabled(id == kProperties || id == kDisplaySettings || id == kDeletePiece ||
-                      id == kDeleteDrawing);
+                      id == kDeleteDrawing || id == kMergeLines);
         connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
     }
     mElapsed.start();
@@ -336,6 +337,16 @@ void CGraphicLibDlg::runCommand(int id) {
     }
     if (id == kEditShape) {
         emit editShapeRequested();
+        return;
+    }
+    if (id == kMergeLines) {
+        mergeDrawingLines(*mProject, mProject->selection.drawing);
+        // The current piece is placed as its merged copy from now on.
+        if (mCanvas)
+            mCanvas->takePiece(mProject->selection.drawing, mProject->selection.piece);
+        viewport()->update();
+        emit modified();
+        emit messageRequested(kMessageMerged);
         return;
     }
     DeleteResult result = DeleteResult::NothingToDelete;

@@ -3,6 +3,7 @@
 // foot, keeps the multi-selection and offers the piece commands.
 #pragma once
 
+#include "settings/MessageTexts.h"
 #include "workspace/core/DoubleClickRule.h"
 #include "workspace/core/LibraryLayout.h"
 #include "workspace/core/VisibilityTable.h"
@@ -34,7 +35,8 @@ public:
         kDeleteDrawing = 32788,
         kMergeLines = 32790,
     };
-    static constexpr int kMessageRefused = 100014;
+    static constexpr int kMessageRefused = textid::kPiecePlacedNoDelete;
+    static constexpr int kMessageMerged = textid::kLinesMerged;
 
     /// `texts` gives the menu captions (kept by reference).
     explicit CGraphicLibDlg(const LanguageTable& texts, QWidget* parent = nullptr);

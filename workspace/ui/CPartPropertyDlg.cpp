@@ -170,11 +170,19 @@ void CPartPropertyDlg::showFields() {
     set(mRightCompleted, f.rightCompleted);
     set(mLeftRemaining, f.leftRemaining);
     set(mRightRemaining, f.rightRemaining);
-    mLeftCompleted->setReadOnly(f.completedLocked);
-    mRightCompleted->setReadOnly(f.completedLocked);
+    // With no piece shown there is nothing an edit could change: the fields
+    // take no typing rather than drop it.
+    const bool cleared = mEditor.mode() == PiecePropertyEditor::Mode::Cleared;
+    for (QLineEdit* e : {mName, mSize, mLeftPlanned, mRightPlanned})
+        e->setReadOnly(cleared);
+    mLeftCompleted->setReadOnly(f.completedLocked || cleared);
+    mRightCompleted->setReadOnly(f.completedLocked || cleared);
     for (QWidget* spins : mCompletedSpins)
         for (QToolButton* b : spins->findChildren<QToolButton*>())
-            b->setEnabled(!f.completedLocked);
+            b->setEnabled(!f.completedLocked && !cleared);
+    for (QToolButton* b : findChildren<QToolButton*>())
+        if (b->objectName().startsWith("1108") || b->objectName().startsWith("1110"))
+            b->setEnabled(!cleared);
     mFoot->setChecked(f.footOn);
     (f.applyToGroup ? mGroup : mThisPiece)->setChecked(true);
     mThisPiece->setEnabled(f.radiosEnabled);
@@ -196,6 +204,9 @@ bool CPartPropertyDlg::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::FocusIn:
+        // Reached with Tab, the panel takes typing as it does after the
+        // pointer came over it: an edit is never dropped unseen.
+        mEditor.touch();
         emit used();
         break;
     default:

@@ -8,6 +8,7 @@
 #include "workspace/ui/CModifyOneCntDlg.h"
 #include "workspace/ui/CSelPartShowViewDlg.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -91,6 +92,12 @@ CSelPartShowDlg::CSelPartShowDlg(DrawingRecord& drawing, const LanguageTable& te
     connect(mList, &QListWidget::itemClicked, this, refill);
     connect(mList, &QListWidget::itemDoubleClicked, this, refill);
     connect(mList, &QListWidget::itemActivated, this, refill);
+    // Moving through the list with the keys is the operator's choice too.
+    connect(mList, &QListWidget::currentRowChanged, this, [this, refill](int row) {
+        if (mKeySelecting && row >= 0)
+            refill();
+    });
+    mList->installEventFilter(this);
     connect(mPreview, &CSelPartShowViewDlg::toggled, mOne, &QWidget::hide);
     connect(mPreview, &CSelPartShowViewDlg::quantityEditRequested, this,
             [this](int index, QRect cell) {
@@ -139,6 +146,18 @@ void CSelPartShowDlg::batchQuantities() {
     applyBatchQuantities(mSelection.drawing(), dlg.quantities());
     mOne->hide();
     mPreview->update();
+}
+
+bool CSelPartShowDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A key press changes the current row while the list handles it; the
+    // flag lasts until its release (auto-repeat sends presses only).
+    if (watched == mList) {
+        if (event->type() == QEvent::KeyPress)
+            mKeySelecting = true;
+        else if (event->type() == QEvent::KeyRelease || event->type() == QEvent::FocusOut)
+            mKeySelecting = false;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CSelPartShowDlg::accept() {

@@ -42,6 +42,9 @@ public:
     /// "取消" (and closing the window): the saved records come back.
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void syncChecks();
     /// Checks, editor and preview after a change of the selection.
@@ -54,6 +57,7 @@ private:
     QListWidget* mList;
     CModifyOneCntDlg* mOne;
     std::vector<size_t> mTargets;
+    bool mKeySelecting = false; ///< a key press in the list is being handled
 };
 
 } // namespace plaquet

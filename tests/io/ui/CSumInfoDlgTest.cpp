@@ -6,7 +6,9 @@
 
 #include "../../WidgetFind.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -51,6 +53,23 @@ TEST(CSumInfoDlg, RowsNewestFirstWithSlashForPiecesWithoutFoot) {
     EXPECT_EQ(row(table, 1), (QStringList{"A38", "/", "/", "1"}));
     EXPECT_FALSE(dlg.findChild<QDialogButtonBox*>()->isVisible());
     // The three count columns share one width.
+    EXPECT_EQ(table->columnWidth(1), table->columnWidth(3));
+}
+
+TEST(CSumInfoDlg, NamesGetTheWidthTheyNeedWhenThereIsRoom) {
+    Project p = layout({{0, 1}, {1, 1}});
+    p.drawings[0].counts[1].setName("Counter lining with a long name");
+    CSumInfoDlg dlg(p, kTexts);
+    dlg.resize(900, 420);
+    dlg.show();
+    QApplication::processEvents();
+    auto* table = test::byControlId<QTableWidget>(&dlg, 1012);
+    // Every text fits its column in the list's own font.
+    const QFontMetrics fm(table->font());
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_GT(table->columnWidth(c), fm.horizontalAdvance(table->item(r, c)->text()))
+                << table->item(r, c)->text().toStdString();
     EXPECT_EQ(table->columnWidth(1), table->columnWidth(3));
 }
 

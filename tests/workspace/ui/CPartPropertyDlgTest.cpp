@@ -7,6 +7,7 @@
 #include "../../WidgetFind.h"
 #include "../../platform/TempDir.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -68,6 +69,29 @@ TEST_F(PanelFixture, TypingCountsOnlyAfterThePointerWasOverThePanel) {
     EXPECT_EQ(count(0).rightPlanned(), 12);
     EXPECT_EQ(edit(1112)->text(), "12");
     EXPECT_GE(redraw.count(), 1);
+}
+
+TEST_F(PanelFixture, NoEditIsDroppedUnseen) {
+    // Reached with Tab, the panel takes typing.
+    panel->Refresh({});
+    edit(1002)->setFocus();
+    QApplication::processEvents();
+    panel->Refresh({});
+    ASSERT_FALSE(panel->editor().touched());
+    edit(1003)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    edit(1003)->setText("7");
+    EXPECT_EQ(count(0).leftPlanned(), 7);
+
+    // With no piece shown there is nowhere for typing to go: nothing takes it.
+    panel->Clear();
+    for (int id : {1002, 1044, 1003, 1004, 1005, 1006})
+        EXPECT_TRUE(edit(id)->isReadOnly()) << id;
+    for (const char* spin : {"1108up", "1108down", "1110up", "1109up"})
+        EXPECT_FALSE(panel->findChild<QToolButton*>(spin)->isEnabled()) << spin;
+    panel->Refresh({});
+    EXPECT_FALSE(edit(1003)->isReadOnly());
+    EXPECT_TRUE(panel->findChild<QToolButton*>("1108up")->isEnabled());
 }
 
 TEST_F(PanelFixture, SpinsAndTheCompletedLock) {

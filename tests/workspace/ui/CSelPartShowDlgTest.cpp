@@ -86,6 +86,19 @@ TEST(CSelPartShowDlg, ListPreviewAndButtonsDecideWhatIsShown) {
     EXPECT_EQ(d.counts, before);
 }
 
+TEST(CSelPartShowDlg, MovingThroughTheListWithTheKeysRefillsAsAClickDoes) {
+    DrawingRecord d = sampleDrawing();
+    d.counts[1].setHidden(1); // Vamp37, of the checked family Vamp
+    CSelPartShowDlg dlg(d, kTexts, CSelPartShowDlg::Mode::Selection);
+    dlg.show();
+    QListWidget* list = dlg.families();
+    list->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(d.counts[1].hidden(), 1) << "focus alone chooses nothing";
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(d.counts[1].hidden(), 0) << "the checked family's pieces are shown";
+}
+
 TEST(CSelPartShowDlg, QuantityModeEditsOneOrAllShownPieces) {
     DrawingRecord d = sampleDrawing();
     CSelPartShowDlg dlg(d, kTexts, CSelPartShowDlg::Mode::Quantity);
