@@ -12,6 +12,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ namespace oculon {
 
 namespace {
 constexpr std::string_view kSection = "CameraPara";
+constexpr const char* kSettingsFile = "CameraManagerPara.ini";
 
 void showMessage(const std::string& text) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -37,9 +39,17 @@ struct ModuleLifetime {
         const std::string folder = plaquet::programFolder();
         if (!folder.empty() && chdir(folder.c_str()) != 0)
             std::perror("camera library: cannot change to the program folder");
-        cameraSettings() = readCameraSettings(cameraSettingsPath());
+        // An installed program keeps its settings in the user's folder; until
+        // the first write there, the program folder's file holds them.
+        std::error_code ec;
+        const std::string path = cameraSettingsPath();
+        cameraSettings() = readCameraSettings(std::filesystem::exists(path, ec)
+                                                  ? path
+                                                  : folder + kSettingsFile);
     }
     ~ModuleLifetime() {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(cameraSettingsPath()).parent_path(), ec);
         if (!writeCameraSettings(cameraSettingsPath(), cameraSettings()))
             std::fprintf(stderr, "camera library: %s could not be written\n",
                          cameraSettingsPath().c_str());
@@ -53,7 +63,9 @@ CameraSettings& cameraSettings() {
     return settings;
 }
 
-std::string cameraSettingsPath() { return plaquet::programFolder() + "CameraManagerPara.ini"; }
+std::string cameraSettingsPath() {
+    return plaquet::userConfigFolder(plaquet::programFolder()) + kSettingsFile;
+}
 
 CameraSettings readCameraSettings(const std::string& path) {
     const plaquet::IniDocument doc = plaquet::IniDocument::load(path);
