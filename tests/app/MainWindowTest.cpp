@@ -124,6 +124,7 @@ TEST(MainWindow, PanelsFollowTheWindowSize) {
 
 TEST(MainWindow, ToolbarPostsNumberedCommandsAndKeysNeverClose) {
     Dialogs dialogs;
+    appState().settings.use_camera = 0;  // "拍照" follows it: off, the click does nothing
     CPlaquetDlg dlg;
     Answers answers;
     answers.attach(dlg);
@@ -133,7 +134,6 @@ TEST(MainWindow, ToolbarPostsNumberedCommandsAndKeysNeverClose) {
     for (int id : {CBlockInfo::kNew, CBlockInfo::kSave, CBlockInfo::kOpen, CBlockInfo::kImport,
                    CBlockInfo::kExport, CBlockInfo::kExportCut})
         QTest::mouseClick(dlg.toolbar()->button(id), Qt::LeftButton);
-    // The photograph needs the calibration library.
     EXPECT_FALSE(dlg.toolbar()->button(CBlockInfo::kPhotograph)->isEnabled());
     QTest::mouseClick(dlg.toolbar()->button(CBlockInfo::kPhotograph), Qt::LeftButton);
     for (auto key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F3, Qt::Key_F5}) {
