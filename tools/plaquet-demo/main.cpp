@@ -8,6 +8,7 @@
 #include "settings/AppState.h"
 #include "platform/ProgramFolder.h"
 #include "platform/LargePages.h"
+#include "platform/qt/PlatformWarnings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 int main(int argc, char** argv) {
     plaquet::useLargeHeapPages(argv);
     QApplication app(argc, argv);
+    plaquet::quietPlatformCapabilityWarnings();
     QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("out/demo");
     if (!QDir().mkpath(outDir)) {
         std::fprintf(stderr, "plaquet-demo: cannot create %s\n", qPrintable(outDir));
