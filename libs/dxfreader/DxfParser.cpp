@@ -495,7 +495,7 @@ void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>&
                 break;
             }
         if (name != "SEQEND" && name != "VIEWPORT")
-            noteSkipped(name);
+            noteSkipped(escapeBytes(name, 40)); // the type as written, shown safely
         return;
     }
     s.reset(type);

@@ -378,6 +378,8 @@ TEST(DxfReaderTest, FailuresSayWhy) {
          "truncated: it ends inside the ENTITIES section"},
         {"absurd coordinates", entitiesFile(line(0, 0, 2e8, 0)), false,
          "larger than any cutting table"},
+        {"raw entity type escaped", entitiesFile("0\nHAT\x1b\xFF" "CH\n8\n0\n"), false,
+         "1 HAT\\x1B\\xFFCH"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
