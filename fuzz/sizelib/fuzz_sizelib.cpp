@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string in = "/tmp/fuzz_sizelib-" + std::to_string(getpid()) + ".ini";
     static const std::string out = in + ".out";
     if (FILE* f = std::fopen(in.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
+        if (size > 0) // an empty input may come as a null pointer
+            std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
     plaquet::SizeLibrary lib;
