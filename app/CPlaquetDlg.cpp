@@ -18,6 +18,9 @@
 #include "io/ui/CompanionLink.h"
 #include "platform/qt/PostedMessage.h"
 #include "platform/qt/TextIds.h"
+#include "platform/TextCodec.h"
+#include "projection/ui/CFillSetDlg.h"
+#include "projection/ui/CProjectionDlg.h"
 #include "workspace/core/RectanglePiece.h"
 #include "workspace/ui/CAddRectDlg.h"
 #include "workspace/ui/CGraphicLibDlg.h"
@@ -29,6 +32,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -78,6 +82,19 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     mLibrary->setProject(&mProject);
     mLibrary->setCanvas(mCanvas);
     mCanvas->setProject(&mProject);
+    // The canvas's projector window, filling pieces from the process-wide tables.
+    mProjector = CProjectionDlg::createFor(*mCanvas, appState());
+    mProjector->setFillColors(&appState().fillColors);
+    // The settings dialog's "..." beside the fill check box.
+    CMoreSetDlg::openFillSettings = [projector = QPointer<CProjectionDlg>(mProjector)](QWidget* parent) {
+        AppState& state = appState();
+        CFillSetDlg dlg(state.fillColors, state.fillSettingsPath(), state.language, parent);
+        dlg.exec();
+        if (projector) {
+            projector->setCacheStale();
+            projector->update();
+        }
+    };
     applyTexts(mToolbar, 0, [this](int id) { return text(id); });
 
     connect(mCanvas, &CITSViewDlg::libraryRedrawRequested, mLibrary,
@@ -194,8 +211,12 @@ void CPlaquetDlg::resizeEvent(QResizeEvent* event) {
 
 void CPlaquetDlg::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
+        // The projector goes with the main window: hidden while it is minimised.
+        if (mProjector)
+            mProjector->setVisible(!isMinimized() && appState().machine.projectionAvailable);
         updateProjectionButton();
+    }
 }
 
 void CPlaquetDlg::updateProjectionButton() {
@@ -444,6 +465,7 @@ void CPlaquetDlg::startCompanion(const std::string& socketPath) {
                 mCanvas->refreshOptions();
                 mCanvas->requestFit();
                 mCanvas->redrawAll();
+                mProjector->calibrationChanged();
                 updateProjectionButton();
             });
     mCompanion->announce();
@@ -456,8 +478,9 @@ void CPlaquetDlg::exportLayout(bool cut) {
     request.cut = cut;
     request.flagExport = s.flag_export != 0;
     request.minimiseApp = s.min_app != 0;
-    // Labels group by size until the fill settings can ask for names.
-    request.grouping = LabelGrouping::BySize;
+    // Labels group as the pieces are filled: by size or by piece name.
+    request.grouping =
+        appState().fillColors.mode == FillColors::kByName ? LabelGrouping::ByName : LabelGrouping::BySize;
     CompanionPort none{[] { return false; }, [](uint32_t, std::string_view) { return false; }};
     ExportOutcome outcome =
         plaquet::exportLayout(mProject, request, mCompanion ? mCompanion->port() : none);
@@ -467,6 +490,15 @@ void CPlaquetDlg::exportLayout(bool cut) {
     }
     if (outcome.status != ExportOutcome::Status::Sent)
         return;
+    // Names that left the layout give their fill colours back.
+    std::vector<std::string> placedNames;
+    for (const PlacedPiece& p : mProject.placed) {
+        const int d = p.record.drawingIndex(), i = p.record.pieceIndex();
+        if (d >= 0 && size_t(d) < mProject.drawings.size() && i >= 0 &&
+            size_t(i) < mProject.drawings[d].counts.size())
+            placedNames.push_back(narrowToUtf8(mProject.drawings[d].counts[i].name()));
+    }
+    appState().fillColors.pruneNames(placedNames);
     if (outcome.piecesMarked > 0)
         markChanged(); // the exported marks are saved with the layout
     if (outcome.updateShowProjection)

@@ -21,6 +21,7 @@ class CBlockInfo;
 class CompanionLink;
 class CGraphicLibDlg;
 class CITSViewDlg;
+class CProjectionDlg;
 class CLoadingDlg;
 class CPartPropertyDlg;
 class MainWindowExtras;
@@ -133,6 +134,7 @@ private:
     CBlockInfo* mToolbar = nullptr;
     CGraphicLibDlg* mLibrary = nullptr;
     CITSViewDlg* mCanvas = nullptr;
+    CProjectionDlg* mProjector = nullptr;
     CPartPropertyDlg* mProperties = nullptr;
     bool mPropertiesUsed = false; ///< the keyboard goes back to the toolbar at the next canvas move
     CLoadingDlg* mLoading = nullptr;
