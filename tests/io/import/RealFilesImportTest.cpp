@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <set>
 
 using namespace plaquet;
@@ -125,6 +127,27 @@ TEST(RealFilesImport, PatternPiecesAreNamedByTheirLabels) {
     ASSERT_EQ(byText.size(), 90u);
     EXPECT_EQ(byText, byBlock);
     EXPECT_EQ(byText.front(), (std::pair<std::string, std::string>{"GMH1006FBK", "42"}));
+}
+
+// Whatever reader refuses a file, its message names the file first.
+TEST(RealFilesImport, EveryReaderErrorNamesTheFile) {
+    const fs::path dir = fs::temp_directory_path() / ("plaquet-named-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::pair<const char*, std::string> files[] = {
+        {"broken drawing.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n12,5\n"},
+        {"noise.plt", std::string(4096, '\x9c')},
+        {"nothing.ai", "%!PS-Adobe-3.0\n%%EndSetup\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        Settings s;
+        DrawingReadResult read = DrawingReaders::standard().read(path.string(), s);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.error.rfind(std::string(name) + ": ", 0), 0u) << read.error;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(RealFilesImport, ReaderFailureCarriesTheReason) {
