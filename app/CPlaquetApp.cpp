@@ -2,10 +2,12 @@
 #include "CPlaquetApp.h"
 
 #include "CPlaquetDlg.h"
+#include "QtTranslations.h"
 #include "settings/AppState.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
 
@@ -20,8 +22,11 @@ int CPlaquetApp::Run() {
         return 0;
     }
     AppState& state = appState();
-    state.startUp(programFolder(), baseFolder());
+    state.startUp(programFolder(), baseFolder(), userConfigFolder(programFolder()));
+    // Qt's own buttons and the file dialog speak the chosen language too.
+    std::unique_ptr<QTranslator> qtTexts = installQtTranslations(state.settings.language);
 
+    QApplication::setWindowIcon(CPlaquetDlg::programIcon());
     CPlaquetDlg dlg;
     dlg.startCompanion();
     dlg.startRecovery();

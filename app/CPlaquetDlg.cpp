@@ -9,6 +9,8 @@
 #include "MainWindowExtras.h"
 #include "settings/AppState.h"
 #include "settings/FileFilter.h"
+#include "settings/MessageTexts.h"
+#include "settings/WriteFailures.h"
 #include "io/core/CompanionExport.h"
 #include "io/core/FontTextOutliner.h"
 #include "io/core/ProjectPath.h"
@@ -29,42 +31,63 @@
 #include "workspace/ui/CSelPartShowDlg.h"
 #include "sizemarks/ui/CSizeMarkDlg.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
+
+// The resources of a static library are registered by hand.
+static void initAppResources() {
+    Q_INIT_RESOURCE(plaquet_app);
+}
 
 namespace plaquet {
 
 namespace {
 
 constexpr int kMargin = 5;
-constexpr int kTextNotice = 100035;
-constexpr int kTextQuitQuestion = 100040;
-constexpr int kTextSaveOnQuit = 100041;
-constexpr int kTextSaveFirst = 100037;
-constexpr int kTextSaveFirstCaption = 100038;
-constexpr int kTextUntitled = 100052;
-constexpr int kTextShowProjection = 100028;
-constexpr int kTextHideProjection = 100029;
-constexpr int kTextImportFailed = 100201;
+constexpr int kTextNotice = textid::kNotice;
+constexpr int kTextQuitQuestion = textid::kQuitQuestion;
+constexpr int kTextSaveOnQuit = textid::kSaveOnQuitQuestion;
+constexpr int kTextSaveFirst = textid::kSaveFirstQuestion;
+constexpr int kTextSaveFirstCaption = textid::kConfirm;
+constexpr int kTextUntitled = textid::kUntitled;
+constexpr int kTextShowProjection = textid::kShowProjection;
+constexpr int kTextHideProjection = textid::kHideProjection;
+constexpr int kTextImportFailed = textid::kImportFailed;
 constexpr const char* kImportFilter = "Supported file(*.dxf;*.plt;*.ai)|*.dxf;*.plt;*.ai|";
 
 } // namespace
 
 std::function<int(QDialog&)> CPlaquetDlg::runDialog = [](QDialog& dialog) { return dialog.exec(); };
 
+QIcon CPlaquetDlg::programIcon() {
+    static const bool registered = (initAppResources(), true);
+    (void)registered;
+    return QIcon(QStringLiteral(":/icons/morvaneplaquet.svg"));
+}
+
 CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     : QDialog(parent), mSession(kProgramTitle, appState().text(kTextUntitled)),
       mReaders(DrawingReaders::standard()), mOutliner(fontTextOutliner()) {
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setMouseTracking(true);
+    setWindowIcon(programIcon());
     SetTitleSuffix({});
+
+    // The "about" entry the window menu would carry elsewhere: window
+    // managers here own that menu, so it is the context menu of the window's
+    // own area and of the toolbar's background.
+    mAbout = new QAction(text(textid::kAbout), this);
+    connect(mAbout, &QAction::triggered, this, &CPlaquetDlg::showAbout);
     mSession.setProjectType(appState().settings.type);
 
     mLoading = new CLoadingDlg(this);
@@ -143,6 +166,11 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     resize(1280, 800);
     setWindowState(Qt::WindowMaximized);
     mToolbar->setFocus();
+
+    // A settings file that cannot be written is said once, with its path.
+    setSettingsWriteFailureHandler([this](const std::string& path) {
+        inform(text(textid::kSettingsNotSaved) + "\n" + QString::fromStdString(path));
+    });
 }
 
 CPlaquetDlg::~CPlaquetDlg() {
@@ -154,6 +182,11 @@ CPlaquetDlg::~CPlaquetDlg() {
     AppState& state = appState();
     if (!state.programFolder.empty()) // no settings file without a program folder
         state.settings.saveExitGroup(state.settingsPath());
+    setSettingsWriteFailureHandler({});
+}
+
+QString CPlaquetDlg::startFolder(FileKind kind) const {
+    return QString::fromStdString(appState().recentFolders.startFolder(kind));
 }
 
 QString CPlaquetDlg::text(int id) const {
@@ -290,10 +323,24 @@ void CPlaquetDlg::inform(const QString& message) {
 bool CPlaquetDlg::askToSaveFirst() {
     if (!mSession.shouldAskToSave())
         return true;
-    if (ask(kTextSaveFirstCaption, kTextSaveFirst, QMessageBox::Yes | QMessageBox::No,
-            QMessageBox::No) == QMessageBox::Yes)
-        saveProject();
-    return true;
+    // Cancel (also Escape and the box's close button) keeps everything as it
+    // was: the project about to be replaced holds unsaved work.
+    auto answer = ask(kTextSaveFirstCaption, kTextSaveFirst,
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
+    if (answer == QMessageBox::No)
+        return true;
+    if (answer == QMessageBox::Yes)
+        return saveBeforeLeaving();
+    return false;
+}
+
+bool CPlaquetDlg::saveBeforeLeaving() {
+    // Without a drawing there is nothing the save could keep.
+    if (!ProjectSession::canSave(mProject))
+        return true;
+    // A save that did not happen (dialog cancelled, write failed) keeps the
+    // project: going on would lose the changes the operator asked to keep.
+    return saveProject();
 }
 
 void CPlaquetDlg::afterProjectReplaced() {
@@ -305,31 +352,49 @@ void CPlaquetDlg::afterProjectReplaced() {
 }
 
 void CPlaquetDlg::newProject() {
-    askToSaveFirst();
+    if (!askToSaveFirst())
+        return;
     mCanvas->clearAll();
     mSession.startNew(mProject);
     afterProjectReplaced();
 }
 
 void CPlaquetDlg::openProject() {
-    askToSaveFirst();
+    if (!askToSaveFirst())
+        return;
     QString filter =
         QString::fromStdString(qtFileFilter(projectOpenFilter(mSession.projectType())));
     QString path = mFilePicker ? mFilePicker(false, filter)
-                               : QFileDialog::getOpenFileName(this, {}, {}, filter);
+                               : QFileDialog::getOpenFileName(this, {}, startFolder(FileKind::Project),
+                                                              filter);
     if (path.isEmpty())
         return;
+    appState().recentFolders.remember(FileKind::Project, path.toStdString());
     mLoading->showCentred();
-    ProjectSession::Outcome outcome = mSession.open(mProject, path.toStdString());
+    Project opened;
+    ProjectSession::Outcome outcome = mSession.open(opened, path.toStdString());
     mLoading->hide();
     if (outcome.status == ProjectSession::Status::Failed) {
-        QString message = QString::fromStdString(outcome.message);
-        if (!outcome.reason.empty())
-            message += "\n" + QString::fromStdString(outcome.reason);
-        inform(message);
+        reportProjectFailure(outcome, path);
         return;
     }
+    // As for a new project: nothing of the canvas (photograph, a group
+    // following the mouse, the remembered piece) carries over.
+    mCanvas->clearAll();
+    mProject = std::move(opened);
     afterProjectReplaced();
+}
+
+void CPlaquetDlg::reportProjectFailure(const ProjectSession::Outcome& outcome,
+                                       const QString& path) {
+    // The file and what it means for the operator, in his language; the
+    // technical reason goes to the log for support.
+    QString message = QString::fromStdString(outcome.message) + "\n" + path;
+    if (outcome.textId != 0)
+        message += "\n" + text(outcome.textId);
+    if (!outcome.reason.empty())
+        std::fprintf(stderr, "MorvanePlaquet: %s: %s\n", qPrintable(path), outcome.reason.c_str());
+    inform(message);
 }
 
 bool CPlaquetDlg::saveProject() {
@@ -338,15 +403,14 @@ bool CPlaquetDlg::saveProject() {
     QString filter =
         QString::fromStdString(qtFileFilter(projectSaveFilter(mSession.projectType())));
     QString path = mFilePicker ? mFilePicker(true, filter)
-                               : QFileDialog::getSaveFileName(this, {}, {}, filter);
+                               : QFileDialog::getSaveFileName(this, {}, startFolder(FileKind::Project),
+                                                              filter);
     if (path.isEmpty())
         return false;
+    appState().recentFolders.remember(FileKind::Project, path.toStdString());
     ProjectSession::Outcome outcome = mSession.save(mProject, path.toStdString());
     if (outcome.status == ProjectSession::Status::Failed) {
-        QString message = QString::fromStdString(outcome.message);
-        if (!outcome.reason.empty())
-            message += "\n" + QString::fromStdString(outcome.reason);
-        inform(message);
+        reportProjectFailure(outcome, QString::fromStdString(fixUpProjectExtension(path.toStdString())));
         return false;
     }
     setWindowTitle(QString::fromStdString(mSession.windowTitle()));
@@ -362,10 +426,8 @@ bool CPlaquetDlg::confirmClose() {
                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel)
             return false;
-        // A save that did not happen keeps the window open: closing would
-        // lose the changes the operator just asked to keep.
-        if (answer == QMessageBox::Yes && !saveProject())
-            return false;
+        if (answer == QMessageBox::Yes)
+            return saveBeforeLeaving();
         return true;
     }
     return ask(kTextNotice, kTextQuitQuestion, QMessageBox::Yes | QMessageBox::No,
@@ -386,9 +448,12 @@ void CPlaquetDlg::startImport() {
         path = mFilePicker(false, QString::fromStdString(qtFileFilter(kImportFilter)));
     } else if (auto chosen =
                    CFileDlgEx::chooseImportFile(state.settings, state.settingsPath(),
-                                                state.language, this)) {
+                                                state.language, this,
+                                                startFolder(FileKind::Drawing))) {
         path = *chosen;
     }
+    if (!path.isEmpty())
+        state.recentFolders.remember(FileKind::Drawing, path.toStdString());
     std::string file = path.toStdString();
     if (path.isEmpty() || drawingKindOf(file) == DrawingKind::Unsupported)
         return;
@@ -509,6 +574,7 @@ void CPlaquetDlg::exportLayout(bool cut) {
 
 void CPlaquetDlg::openSettings() {
     AppState& state = appState();
+    const int32_t languageBefore = state.settings.language;
     CMoreSetDlg dlg(state.settings, state.settingsPath(), this);
     if (runDialog(dlg) != QDialog::Accepted)
         return; // Cancel, or the calibrate button, which keeps the other values
@@ -516,6 +582,30 @@ void CPlaquetDlg::openSettings() {
     // the grid and the labels show at the next full paint.
     mCanvas->refreshOptions();
     mCanvas->redrawAll();
+    // The texts were loaded at start-up; say so rather than seem to ignore it.
+    if (state.settings.language != languageBefore)
+        inform(text(textid::kLanguageAtNextStart));
+}
+
+void CPlaquetDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // The canvas and the library pass on right clicks they leave unhandled;
+    // those are theirs, not a request for this menu.
+    QWidget* under = childAt(event->pos());
+    if (under && under != mToolbar) {
+        event->accept();
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(mAbout);
+    menu.exec(event->globalPos());
+}
+
+void CPlaquetDlg::showAbout() {
+    QMessageBox box(QMessageBox::NoIcon, QString(text(textid::kAbout)).remove('&').remove("..."),
+                    QStringLiteral("%1\nQt %2").arg(QString::fromUtf8(kProgramTitle), qVersion()),
+                    QMessageBox::Ok, this);
+    box.setIconPixmap(programIcon().pixmap(64, 64));
+    runDialog(box);
 }
 
 void CPlaquetDlg::showSummary() {
@@ -536,6 +626,7 @@ void CPlaquetDlg::openDisplaySelection(bool quantityMode) {
     if (runDialog(dlg) != QDialog::Accepted)
         return; // Cancel put the records back
     mLibrary->afterDisplaySelection(quantityMode);
+    refreshProperties(); // the quantities may have changed under the panel
     if (!quantityMode || dlg.selection().changed())
         markChanged();
 }

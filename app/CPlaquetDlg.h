@@ -7,12 +7,15 @@
 #include "io/core/ProjectSession.h"
 #include "model/Project.h"
 #include "platform/LocalSocket.h"
+#include "settings/RecentFolders.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <functional>
 
+class QAction;
 class QThread;
 
 namespace plaquet {
@@ -95,6 +98,11 @@ public:
     void openSettings();
     /// The layout summary (F5).
     void showSummary();
+    /// The about box, and the context-menu entry "关于 Plaquet(&A)..." that opens it.
+    void showAbout();
+    QAction* aboutAction() const { return mAbout; }
+    /// The program's icon, as the desktop entry shows it.
+    static QIcon programIcon();
     /// The rectangle dialog for the current drawing (Ctrl+Q on the canvas).
     void addRectangle();
     /// The display selection dialog for the current drawing: in quantity mode
@@ -112,16 +120,25 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 public slots:
     void reject() override;
 
 private:
     QString text(int id) const;
+    /// The folder a file dialog for `kind` starts in.
+    QString startFolder(FileKind kind) const;
     QMessageBox::StandardButton ask(int captionId, int textId, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton);
     void inform(const QString& message);
+    /// The save-first question of new and open; false when the operator
+    /// cancelled it or the save he asked for did not happen.
     bool askToSaveFirst();
+    /// Saves before the project is left; true when nothing is lost by going
+    /// on (saved, or no drawing to save).
+    bool saveBeforeLeaving();
+    void reportProjectFailure(const ProjectSession::Outcome& outcome, const QString& path);
     void afterProjectReplaced();
     void updateProjectionButton();
     void handleLayoutKey(int key, Qt::KeyboardModifiers mods, bool down);
@@ -149,6 +166,7 @@ private:
     CompanionLink* mCompanion = nullptr;
     MainWindowExtras* mExtras = nullptr;
     friend class MainWindowExtras;
+    QAction* mAbout = nullptr;
 };
 
 } // namespace plaquet

@@ -24,4 +24,6 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exit $?
 fi
 echo "No display found: running plaquet-demo on Qt's offscreen platform."
-QT_QPA_PLATFORM=offscreen "$build/bin/plaquet-demo" out/demo
+demo_args=(out/demo)
+[ -n "$companion" ] && demo_args+=(--companion-out out/companion)
+QT_QPA_PLATFORM=offscreen "$build/bin/plaquet-demo" "${demo_args[@]}"

@@ -1,5 +1,6 @@
 // Start-up in real processes and captions applied from the language table.
 #include "app/CPlaquetDlg.h"
+#include "app/QtTranslations.h"
 #include "settings/AppState.h"
 #include "platform/qt/TextIds.h"
 
@@ -78,4 +79,18 @@ TEST(StartUp, MainWindowTitleAndKeysThatNeverClose) {
     QTest::keyClick(&dlg, Qt::Key_Return);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), 0);
+}
+
+TEST(StartUp, QtsOwnTextsFollowTheChosenLanguage) {
+    // The button a message box shows for Cancel, as Qt names it.
+    auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    ASSERT_EQ(cancel(), "Cancel");
+    EXPECT_EQ(installQtTranslations(1), nullptr);
+    EXPECT_EQ(installQtTranslations(2), nullptr);
+    {
+        std::unique_ptr<QTranslator> chinese = installQtTranslations(0);
+        ASSERT_NE(chinese, nullptr) << "qt6-translations-l10n is not installed";
+        EXPECT_EQ(cancel(), QString::fromUtf8("取消"));
+    }
+    EXPECT_EQ(cancel(), "Cancel") << "gone with its translator";
 }

@@ -6,6 +6,7 @@
 #include "app/CPlaquetDlg.h"
 #include "settings/AppState.h"
 #include "io/ui/CImportSetDlg.h"
+#include "io/ui/CompanionLink.h"
 #include "platform/qt/TextIds.h"
 #include "workspace/ui/CGraphicLibDlg.h"
 #include "workspace/ui/CITSViewDlg.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QTest>
 
@@ -156,6 +158,40 @@ int runLayoutDemo(CPlaquetDlg& dlg, const QString& drawing, const QString& outDi
         std::fprintf(stderr, "plaquet-demo: %zu drops placed %d pieces\n", std::size(drops), placed);
         return 1;
     }
+    return 0;
+}
+
+int exportToCompanion(CPlaquetDlg& dlg, const QString& outDir, const QString& companionOutDir) {
+    dlg.startCompanion();
+    if (!dlg.companion() || !dlg.companion()->findCompanion()) {
+        std::printf("plaquet-demo: no companion cutting program is running; the layout was not "
+                    "exported\n");
+        return 0;
+    }
+    // The companion writes what it receives before it answers, so its newest
+    // drawing is there when the export returns.
+    const QDir companionOut(companionOutDir);
+    const QStringList svgFilter{QStringLiteral("layout-*.svg")};
+    const QStringList before = companionOut.entryList(svgFilter, QDir::Files, QDir::Name);
+    dlg.exportLayout(false);
+    if (companionOutDir.isEmpty()) {
+        std::printf("plaquet-demo: layout exported to the companion\n");
+        return 0;
+    }
+    const QStringList after = companionOut.entryList(svgFilter, QDir::Files, QDir::Name);
+    if (after.size() <= before.size()) {
+        std::fprintf(stderr, "plaquet-demo: the companion wrote no layout into %s\n",
+                     qPrintable(companionOutDir));
+        return 1;
+    }
+    const QString target = QDir(outDir).absoluteFilePath(QStringLiteral("companion-layout.svg"));
+    QFile::remove(target);
+    if (!QFile::copy(companionOut.absoluteFilePath(after.last()), target)) {
+        std::fprintf(stderr, "plaquet-demo: cannot write %s\n", qPrintable(target));
+        return 1;
+    }
+    std::printf("plaquet-demo: layout exported to the companion; its drawing saved to %s\n",
+                qPrintable(target));
     return 0;
 }
 

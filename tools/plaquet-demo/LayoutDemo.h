@@ -14,4 +14,11 @@ class CPlaquetDlg;
 /// standard error.
 int runLayoutDemo(CPlaquetDlg& dlg, const QString& drawing, const QString& outDir);
 
+/// Hands the placed layout to a running companion cutting program and, when
+/// `companionOutDir` (the folder the companion writes its layouts to) is
+/// given, copies the companion's drawing of it to `outDir` as
+/// "companion-layout.svg". Without a companion it says so in one line and
+/// returns 0; 1 when the export went wrong.
+int exportToCompanion(CPlaquetDlg& dlg, const QString& outDir, const QString& companionOutDir);
+
 } // namespace plaquet

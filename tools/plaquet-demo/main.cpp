@@ -3,8 +3,10 @@
 #include "CalibrationDemo.h"
 #include "DialogShots.h"
 #include "LayoutDemo.h"
+#include "ProjectorDemo.h"
 #include "SizeMarkDemo.h"
 #include "app/CPlaquetDlg.h"
+#include "app/QtTranslations.h"
 #include "settings/AppState.h"
 #include "platform/ProgramFolder.h"
 #include "platform/LargePages.h"
@@ -19,13 +21,24 @@ int main(int argc, char** argv) {
     plaquet::useLargeHeapPages(argv);
     QApplication app(argc, argv);
     plaquet::quietPlatformCapabilityWarnings();
-    QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("out/demo");
+    // plaquet-demo [OUT_DIR] [--companion-out DIR]: DIR is where the running
+    // companion writes the layouts it receives.
+    QString outDir = QStringLiteral("out/demo"), companionOut;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QStringLiteral("--companion-out") && i + 1 < argc)
+            companionOut = QString::fromLocal8Bit(argv[++i]);
+        else
+            outDir = a;
+    }
     if (!QDir().mkpath(outDir)) {
         std::fprintf(stderr, "plaquet-demo: cannot create %s\n", qPrintable(outDir));
         return 1;
     }
     plaquet::AppState& state = plaquet::appState();
-    state.startUp(plaquet::programFolder(), plaquet::baseFolder());
+    state.startUp(plaquet::programFolder(), plaquet::baseFolder(),
+                  plaquet::userConfigFolder(plaquet::programFolder()));
+    auto qtTexts = plaquet::installQtTranslations(state.settings.language);
 
     plaquet::CPlaquetDlg dlg;
     dlg.setWindowState(Qt::WindowNoState);
@@ -39,7 +52,11 @@ int main(int argc, char** argv) {
         return 1;
     if (plaquet::runSizeMarkDemo(dlg, outDir) != 0)
         return 1;
+    if (plaquet::runProjectorDemo(outDir) != 0)
+        return 1;
     if (plaquet::saveDialogScreenshots(outDir) != 0)
         return 1;
-    return plaquet::runCalibrationDemo(dlg, outDir);
+    if (plaquet::runCalibrationDemo(dlg, outDir) != 0)
+        return 1;
+    return plaquet::exportToCompanion(dlg, outDir, companionOut);
 }
