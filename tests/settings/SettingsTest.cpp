@@ -84,6 +84,20 @@ TEST(Settings, ExitGroupNeverWritesPltUnitOrLayoutKeys) {
     EXPECT_DOUBLE_EQ(again.mark_width, 3.5);
 }
 
+TEST(Settings, AutosaveSecondsDefaultOffAndWrittenWithTheExitGroup) {
+    test::TempDir dir;
+    std::string path = dir.write("layout_cfg.ini", "[other_set]\ng_win_left=3\n");
+    Settings s;
+    s.load(path);
+    EXPECT_EQ(s.autosave_s, 60);
+    dir.write("layout_cfg.ini", "[other_set]\nautosave_s=0\n");
+    s.load(path);
+    EXPECT_EQ(s.autosave_s, 0) << "0 switches the recovery copies off";
+    s.autosave_s = 15;
+    ASSERT_TRUE(s.saveExitGroup(path));
+    EXPECT_EQ(CIni(path).ReadInt("other_set", "autosave_s", -1), 15);
+}
+
 TEST(Settings, DxfNamingKeysLeaveIndexTxtWhenNoPartsAreChosen) {
     test::TempDir dir;
     std::string path = dir.write("layout_cfg.ini", "[layout_set]\nindex_txt=1_2\n");

@@ -1,6 +1,7 @@
 // The sectioning keeps its three promises (tolerance, section length, turn)
 // on a table of curves, adapts to curvature, and survives hostile input.
 #include "libs/curvemath/CurveMath.h"
+#include "libs/curvemath/DrawingLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,53 @@ TEST(CurveMath, HostileInputStaysBounded) {
     // Zero or NaN limits switch that criterion off rather than loop.
     auto loose = sectionCubic({0, 0}, {1, 1}, {2, 1}, {3, 0}, 0, nan, nan);
     EXPECT_EQ(loose.size(), 2u);
+}
+
+// The box of a cubic holds the drawn curve and nothing more: seeded random
+// curves, against a dense sampling of each.
+TEST(CurveBox, TightAroundTheDrawnCurve) {
+    unsigned seed = 3;
+    auto rnd = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % 20001) / 100.0 - 100.0;
+    };
+    for (int k = 0; k < 500; ++k) {
+        const Point c[4] = {{rnd(), rnd()}, {rnd(), rnd()}, {rnd(), rnd()}, {rnd(), rnd()}};
+        Box box;
+        addCubicToBox(c[0], c[1], c[2], c[3], box);
+        Box sampled;
+        for (int i = 0; i <= 20000; ++i)
+            sampled.add(bezier(c, i / 20000.0));
+        // Sampling finds slightly less than the extremes, never more.
+        EXPECT_LE(box.minX, sampled.minX + 1e-9);
+        EXPECT_GE(box.maxX, sampled.maxX - 1e-9);
+        EXPECT_LE(box.minY, sampled.minY + 1e-9);
+        EXPECT_GE(box.maxY, sampled.maxY - 1e-9);
+        EXPECT_NEAR(box.minX, sampled.minX, 1e-4);
+        EXPECT_NEAR(box.maxX, sampled.maxX, 1e-4);
+        EXPECT_NEAR(box.minY, sampled.minY, 1e-4);
+        EXPECT_NEAR(box.maxY, sampled.maxY, 1e-4);
+    }
+}
+
+TEST(DrawingLimits, PiecesLargerThanACuttingTableAreTold) {
+    struct Case {
+        double minX, minY, maxX, maxY;
+        bool ok;
+    } cases[] = {
+        {0, 0, 100'000, 2'000, true},
+        {-50'000, -50'000, 50'000, 50'000, true},
+        {0, 0, 100'001, 10, false},
+        {0, -7e29, 1, 0, false},
+        {0, 0, INFINITY, 1, false},
+        {NAN, 0, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        std::string problem = pieceExtentProblem("the plot", c.minX, c.minY, c.maxX, c.maxY);
+        EXPECT_EQ(problem.empty(), c.ok) << problem;
+        if (!c.ok)
+            EXPECT_EQ(problem.rfind("the plot ", 0), 0u) << problem;
+    }
 }
 
 } // namespace
