@@ -84,7 +84,7 @@ TEST(Settings, ExitGroupNeverWritesPltUnitOrLayoutKeys) {
     EXPECT_DOUBLE_EQ(again.mark_width, 3.5);
 }
 
-TEST(Settings, AutosaveSecondsDefaultOffAndWrittenWithTheExitGroup) {
+TEST(Settings, AutosaveSecondsDefaultSixtyZeroIsOffAndWrittenAtExit) {
     test::TempDir dir;
     std::string path = dir.write("layout_cfg.ini", "[other_set]\ng_win_left=3\n");
     Settings s;
