@@ -76,6 +76,9 @@ DecomposedShape decomposeShape(const ShapePath& path) {
         out.closed = out.closed || path.closesFigure(i);
 
     std::vector<SegmentNode>& segs = out.segments;
+    // At most a segment (a pair with curves) per point and one closing
+    // segment: sized once, a large contour holds no room it does not use.
+    segs.reserve((out.hasCurves ? 2 : 1) * (pts.size() + 1));
     size_t figureStart = 0;   // point index
     size_t figureSegment = 0; // index of the figure's first segment
     int bezierPoints = 0;
