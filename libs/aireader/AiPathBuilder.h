@@ -3,6 +3,7 @@
 #pragma once
 
 #include "libs/aireader/AiPath.h"
+#include "libs/curvemath/DrawingLimits.h"
 
 #include <cstddef>
 #include <string>
@@ -13,7 +14,7 @@ class AiPathBuilder {
 public:
     /// Upper bound on the points of one file, so that a small hostile file
     /// (forms drawn inside forms) cannot demand unbounded memory.
-    static constexpr size_t kMaxPoints = 16u << 20;
+    static constexpr size_t kMaxPoints = curvemath::kMaxDrawingPoints;
 
     /// Coordinates are given in points (1/72 inch).
     void moveTo(double x, double y);
