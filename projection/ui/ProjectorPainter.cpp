@@ -218,7 +218,9 @@ void ProjectorPainter::drawHand(QPainter& p, const ProjectorScene& scene, const 
         const ProjectorPx at =
             handLabelPosition(maxX - minX, maxY - minY, hand.pointer, hand.mmPerPx, tw, fm.height());
         const QRect rect(at.x, at.y, tw, fm.height());
-        p.fillRect(rect, Qt::white);
+        // The label's background is the projection's own: white behind the
+        // inverse of a black projection would hide the text.
+        p.fillRect(rect, qColorFromRgb(background(mMap)));
         p.setPen(qColorFromRgb(inverseColor(background(mMap))));
         p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, hand.label);
     }
