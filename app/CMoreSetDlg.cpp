@@ -1,5 +1,6 @@
 // Settings dialog widgets; the values are taken and stored by MoreSetValues.
 #include "CMoreSetDlg.h"
+#include "settings/MessageTexts.h"
 
 #include "settings/AppState.h"
 #include "platform/qt/TextIds.h"
@@ -23,8 +24,8 @@ QString text(int id) {
 }
 
 // Shown until the calibration library is part of the program.
-constexpr int kCalibrationUnavailableText = 100200;
-constexpr int kNoticeTitleText = 100035;
+constexpr int kCalibrationUnavailableText = textid::kCalibrationUnavailable;
+constexpr int kNoticeTitleText = textid::kNotice;
 } // namespace
 
 std::function<bool(QWidget*)> CMoreSetDlg::runCalibration;
@@ -46,7 +47,7 @@ CMoreSetDlg::CMoreSetDlg(Settings& settings, std::string path, QWidget* parent)
     label(1072, 0);
     mLanguage = new QComboBox;
     mLanguage->setObjectName("1069");
-    mLanguage->addItems({text(100042), QStringLiteral("English"), text(100043)});
+    mLanguage->addItems({text(textid::kLanguageChinese), QStringLiteral("English"), text(textid::kLanguageOther)});
     grid->addWidget(mLanguage, 0, 1);
     label(1073, 1);
     grid->addWidget(mLayoutDis = new QLineEdit, 1, 1);

@@ -1,5 +1,6 @@
 // Layout summary window: the list control and its column widths.
 #include "CSumInfoDlg.h"
+#include "settings/MessageTexts.h"
 
 #include "DialogTexts.h"
 #include "platform/qt/TextIds.h"
@@ -18,7 +19,8 @@
 namespace plaquet {
 
 namespace {
-constexpr int kHeaderTexts[4] = {100024, 100025, 100026, 100027};
+constexpr int kHeaderTexts[4] = {textid::kSummaryPiece, textid::kSummaryLeft,
+                                textid::kSummaryRight, textid::kSummaryTotal};
 }
 
 CSumInfoDlg::CSumInfoDlg(const Project& project, const LanguageTable& texts, QWidget* parent)

@@ -1,5 +1,6 @@
 // Export-and-cut panel: one button, a question, and the five-second pause.
 #include "CTransFormDlg.h"
+#include "settings/MessageTexts.h"
 
 #include "DialogTexts.h"
 #include "platform/qt/TextIds.h"
@@ -17,8 +18,8 @@ constexpr int kButtonId = 1046;
 // size-mark editor; one table cannot caption all three, so the panel's
 // only button takes the panel's own text.
 constexpr int kButtonTextId = kDialogId;
-constexpr int kQuestionCaption = 100038;
-constexpr int kQuestionText = 100051;
+constexpr int kQuestionCaption = textid::kConfirm;
+constexpr int kQuestionText = textid::kCutQuestion;
 } // namespace
 
 CTransFormDlg::CTransFormDlg(const LanguageTable& texts, QWidget* parent)

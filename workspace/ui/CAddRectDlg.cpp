@@ -1,5 +1,6 @@
 // Add-rectangle dialog layout and OK.
 #include "CAddRectDlg.h"
+#include "settings/MessageTexts.h"
 
 #include "settings/LanguageTable.h"
 #include "settings/SettingsKeys.h"
@@ -16,8 +17,8 @@
 namespace plaquet {
 
 namespace {
-constexpr int kMessageCaption = 100035;
-constexpr int kDuplicateText = 100060;
+constexpr int kMessageCaption = textid::kNotice;
+constexpr int kDuplicateText = textid::kDuplicateRectangle;
 } // namespace
 
 std::function<void(QWidget*, const QString&, const QString&)> CAddRectDlg::showMessage =

@@ -3,6 +3,7 @@
 // line and the overlay message drawn over it at every paint. Mouse moves only
 // record the position; a 33 ms timer repaints when the mouse has moved.
 #include "workspace/ui/CITSViewDlg.h"
+#include "settings/MessageTexts.h"
 
 #include "settings/AppState.h"
 #include "model/Project.h"
@@ -50,7 +51,8 @@ CITSViewDlg::CITSViewDlg(const AppState& state, QWidget* parent) : QWidget(paren
     for (auto [id, fallback] : items) {
         QAction* a = mMenu->addAction(QString::fromUtf8(fallback));
         a->setData(id);
-        connect(a, &QAction::triggered, this, [this, id] {
+        // (an init-capture: clang before 16 cannot capture a structured binding)
+        connect(a, &QAction::triggered, this, [this, id = id] {
             if (!mWorkspace)
                 return;
             mWorkspace->command(static_cast<CanvasCommand>(id));
@@ -209,7 +211,7 @@ void CITSViewDlg::serve(bool fromMouseMove) {
         mMenu->popup(at);
     }
     if (r.askClearLayout) {
-        bool yes = askYesNo ? askYesNo(100035, 100036) : false;
+        bool yes = askYesNo ? askYesNo(textid::kNotice, textid::kClearLayoutQuestion) : false;
         mWorkspace->answerClearLayout(yes);
         serve();
     }

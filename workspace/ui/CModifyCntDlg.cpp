@@ -1,5 +1,6 @@
 // Batch quantity dialog layout and its OK rule.
 #include "CModifyCntDlg.h"
+#include "settings/MessageTexts.h"
 
 #include "settings/LanguageTable.h"
 #include "platform/qt/TextIds.h"
@@ -32,9 +33,9 @@ CModifyCntDlg::CModifyCntDlg(int selectedCount, bool leftRight, const LanguageTa
     count->setReadOnly(true);
     grid->addWidget(label(1077, 1077), 0, 0);
     grid->addWidget(count, 0, 1);
-    grid->addWidget(label(1065, leftRight ? 1065 : 100012), 1, 0);
+    grid->addWidget(label(1065, leftRight ? 1065 : textid::kPlannedCount), 1, 0);
     grid->addWidget(mLeftPlanned = edit(1003, "10"), 1, 1);
-    grid->addWidget(label(1066, leftRight ? 1066 : 100013), 2, 0);
+    grid->addWidget(label(1066, leftRight ? 1066 : textid::kCompletedCount), 2, 0);
     grid->addWidget(mLeftCompleted = edit(1004, "0"), 2, 1);
     auto* rightPlannedLabel = label(1067, 1067);
     auto* rightCompletedLabel = label(1068, 1068);

@@ -1,5 +1,6 @@
 // Single piece quantity editor.
 #include "CModifyOneCntDlg.h"
+#include "settings/MessageTexts.h"
 
 #include "settings/LanguageTable.h"
 #include "platform/qt/TextIds.h"
@@ -56,8 +57,8 @@ void CModifyOneCntDlg::Edit(PieceCount* count, int position, bool leftRight) {
         mLabels[i]->setText(text(1061 + i));
     }
     if (!leftRight) {
-        mLabels[0]->setText(text(100012));
-        mLabels[1]->setText(text(100013));
+        mLabels[0]->setText(text(textid::kPlannedCount));
+        mLabels[1]->setText(text(textid::kCompletedCount));
     }
     adjustSize();
     show();

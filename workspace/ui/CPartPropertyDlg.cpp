@@ -1,5 +1,6 @@
 // Piece properties panel widgets; every decision is in PiecePropertyEditor.
 #include "CPartPropertyDlg.h"
+#include "settings/MessageTexts.h"
 
 #include "settings/LanguageTable.h"
 #include "platform/qt/TextIds.h"
@@ -51,12 +52,12 @@ CPartPropertyDlg::CPartPropertyDlg(Project& project, Settings& settings, std::st
         box->setObjectName(QString::number(upId));
         return box;
     };
-    grid->addWidget(label(1018, 100012), 3, 0);
+    grid->addWidget(label(1018, textid::kPlannedCount), 3, 0);
     mLeftPlanned = addEdit(1003, Field::LeftPlanned);
     mRightPlanned = addEdit(1005, Field::RightPlanned);
     grid->addWidget(withSpin(mLeftPlanned, 1108), 3, 1);
     grid->addWidget(withSpin(mRightPlanned, 1110), 3, 2);
-    grid->addWidget(label(1019, 100013), 4, 0);
+    grid->addWidget(label(1019, textid::kCompletedCount), 4, 0);
     mLeftCompleted = addEdit(1004, Field::LeftCompleted);
     mRightCompleted = addEdit(1006, Field::RightCompleted);
     grid->addWidget(mCompletedSpins[0] = withSpin(mLeftCompleted, 1109), 4, 1);
@@ -81,10 +82,10 @@ CPartPropertyDlg::CPartPropertyDlg(Project& project, Settings& settings, std::st
     setTextId(mFoot, 1015);
     mThisPiece = new QRadioButton;
     mThisPiece->setObjectName("1054");
-    setTextId(mThisPiece, 100058);
+    setTextId(mThisPiece, textid::kApplyToPiece);
     mGroup = new QRadioButton;
     mGroup->setObjectName("1055");
-    setTextId(mGroup, 100059);
+    setTextId(mGroup, textid::kApplyToDrawing);
     mThisPiece->setChecked(true);
 
     auto* box = new QVBoxLayout(this);

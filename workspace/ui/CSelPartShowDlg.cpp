@@ -1,5 +1,6 @@
 // Layout and commands of the display selection dialog.
 #include "workspace/ui/CSelPartShowDlg.h"
+#include "settings/MessageTexts.h"
 
 #include "settings/LanguageTable.h"
 #include "platform/qt/TextIds.h"
@@ -23,7 +24,7 @@ std::function<int(QDialog&)> CSelPartShowDlg::runDialog = [](QDialog& dialog) {
 
 namespace {
 constexpr int kDialogText = 139;
-constexpr int kSizeMarkTitle = 100022;
+constexpr int kSizeMarkTitle = textid::kSizeMarkTargetsTitle;
 } // namespace
 
 CSelPartShowDlg::CSelPartShowDlg(DrawingRecord& drawing, const LanguageTable& texts, Mode mode,

@@ -1,5 +1,6 @@
 // Painting and mouse handling of the display selection preview.
 #include "workspace/ui/CSelPartShowViewDlg.h"
+#include "settings/MessageTexts.h"
 
 #include "settings/LanguageTable.h"
 #include "platform/TextCodec.h"
@@ -65,7 +66,7 @@ void CSelPartShowViewDlg::paintEvent(QPaintEvent*) {
     QFontMetrics fm(font);
     painter.setPen(Qt::black);
     QString caption = QStringLiteral("%1 %2/%3")
-                          .arg(QString::fromStdString(mTexts.text(100017)))
+                          .arg(QString::fromStdString(mTexts.text(textid::kPage)))
                           .arg(mSelection.page() + 1)
                           .arg(mSelection.pageCount());
     painter.drawText(QRect(kGapX, 4, width() - 2 * kGapX, fm.height()), Qt::AlignLeft, caption);
