@@ -76,7 +76,8 @@ CGraphicLibDlg::CGraphicLibDlg(const LanguageTable& texts, QWidget* parent)
         // The shape editor comes with its own feature; until then it stays off.
         a->setEnabled(id == kProperties || id == kDisplaySettings || id == kDeletePiece ||
                       id == kDeleteDrawing || id == kMergeLines);
-        connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+        // (an init-capture: clang before 16 cannot capture a structured binding)
+        connect(a, &QAction::triggered, this, [this, id = id] { runCommand(id); });
     }
     mElapsed.start();
     mClock = [this] { return mElapsed.elapsed(); };
