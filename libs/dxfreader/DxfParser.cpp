@@ -143,10 +143,7 @@ uint32_t DxfParser::addString(std::string s) {
     return static_cast<uint32_t>(mDoc->strings.size() - 1);
 }
 
-bool DxfParser::countPoints(size_t n) {
-    mPoints += n;
-    if (mPoints <= mPointLimit)
-        return true;
+bool DxfParser::failPointLimit() {
     mReader->failHere("the drawing holds more than " + std::to_string(mPointLimit) +
                       " points, more than a drawing may have");
     return false;

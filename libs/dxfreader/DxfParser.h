@@ -52,7 +52,11 @@ private:
     size_t mPoints = 0;     // points of the entities read, against the limit
     size_t mPointLimit = curvemath::kMaxDrawingPoints;
     /// Counts `n` more points; false (the read failed) beyond the limit.
-    bool countPoints(size_t n);
+    bool countPoints(size_t n) {
+        mPoints += n;
+        return mPoints <= mPointLimit || failPointLimit();
+    }
+    bool failPointLimit();
 };
 
 } // namespace plaquet::dxf
