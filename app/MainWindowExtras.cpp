@@ -73,9 +73,11 @@ void MainWindowExtras::exportDrawings() {
     QString path =
         mWindow.mFilePicker
             ? mWindow.mFilePicker(true, filter)
-            : QFileDialog::getSaveFileName(&mWindow, text(kTextExportCommand), {}, filter);
+            : QFileDialog::getSaveFileName(&mWindow, text(kTextExportCommand),
+                                           mWindow.startFolder(FileKind::LayoutExport), filter);
     if (path.isEmpty())
         return;
+    appState().recentFolders.remember(FileKind::LayoutExport, path.toStdString());
     if (!path.endsWith(QStringLiteral(".dxf"), Qt::CaseInsensitive))
         path += QStringLiteral(".dxf");
     const QString svg = path.left(path.size() - 4) + QStringLiteral(".svg");

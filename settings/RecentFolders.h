@@ -7,7 +7,7 @@
 
 namespace plaquet {
 
-enum class FileKind { Project, Drawing, FillSettings, Image };
+enum class FileKind { Project, Drawing, FillSettings, Image, LayoutExport };
 
 class RecentFolders {
 public:

@@ -5,6 +5,7 @@
 #include "projection/ui/CPrjColorSetDlg.h"
 #include "projection/ui/ProjectorPainter.h"
 #include "settings/LanguageTable.h"
+#include "settings/RecentFolders.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -20,9 +21,15 @@
 namespace plaquet {
 
 std::function<std::string(QWidget*, bool)> CFillSetDlg::chooseFile = [](QWidget* parent, bool save) {
+    // Fill files are kept apart from the program folder: the dialog starts
+    // where the last one was chosen, else in the user's home.
+    static RecentFolders folders;
     const QString filter = QStringLiteral("ficfg file(*.ficfg)");
-    const QString path = save ? QFileDialog::getSaveFileName(parent, QString(), QString(), filter)
-                              : QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+    const QString start = QString::fromStdString(folders.startFolder(FileKind::FillSettings));
+    const QString path = save ? QFileDialog::getSaveFileName(parent, QString(), start, filter)
+                              : QFileDialog::getOpenFileName(parent, QString(), start, filter);
+    if (!path.isEmpty())
+        folders.remember(FileKind::FillSettings, path.toStdString());
     return path.toStdString();
 };
 std::function<bool(CPrjColorSetDlg&)> CFillSetDlg::runEntry = [](CPrjColorSetDlg& dlg) {
