@@ -1,6 +1,5 @@
-// Large heap pages: the tunable is added once, next to the caller's own
-// tunables, never over a choice already made, and the restarted program
-// keeps its arguments.
+// Large heap pages: set up in the running process (never by a restart), left
+// to glibc when its tunable already decides, and never passed on to children.
 #include "platform/LargePages.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +11,22 @@
 
 using namespace plaquet;
 
-TEST(LargePages, TunableAddedBesideTheCallersOwn) {
+TEST(LargePages, TheCallersTunableDecides) {
     struct Case {
         const char* current;
-        std::string want;
+        bool chosen;
     };
     const Case cases[] = {
-        {nullptr, "glibc.malloc.hugetlb=1"},
-        {"", "glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.check=0", "glibc.malloc.check=0:glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.hugetlbx=2", "glibc.malloc.hugetlbx=2:glibc.malloc.hugetlb=1"},
-        {"glibc.malloc.hugetlb=0", ""},
-        {"glibc.malloc.check=0:glibc.malloc.hugetlb=2", ""},
+        {nullptr, false},
+        {"", false},
+        {"glibc.malloc.check=0", false},
+        {"glibc.malloc.hugetlbx=2", false},
+        {"glibc.malloc.hugetlb=0", true},
+        {"glibc.malloc.check=0:glibc.malloc.hugetlb=2", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tunablesWithLargePages(c.current), c.want) << (c.current ? c.current : "null");
+        EXPECT_EQ(largePagesChosenByTunable(c.current), c.chosen)
+            << (c.current ? c.current : "null");
 }
 
 namespace {
@@ -43,17 +43,21 @@ std::string run(const std::string& command) {
 }
 } // namespace
 
-TEST(LargePages, ProgramRestartsOnceWithItsArguments) {
+TEST(LargePages, AdvisedHeapWithoutRestartOrInheritedSetting) {
     std::ifstream thp("/sys/kernel/mm/transparent_hugepage/enabled");
     std::string modes;
     if (!std::getline(thp, modes) || modes.find("[never]") != std::string::npos)
-        GTEST_SKIP() << "this kernel has no transparent huge pages, so nothing restarts";
+        GTEST_SKIP() << "this kernel has no transparent huge pages";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitizer owns the heap";
+#endif
     const std::string probe = LARGE_PAGES_PROBE;
+    // Started once, arguments intact, no tunable handed on, the heap advised.
     EXPECT_EQ(run("env -u GLIBC_TUNABLES '" + probe + "' 'two words' -x"),
-              "2\nglibc.malloc.hugetlb=1\ntwo words\n-x\n");
+              "1\n(unset)\n1\nadvised\ntwo words\n-x\n");
     EXPECT_EQ(run("GLIBC_TUNABLES=glibc.malloc.check=0 '" + probe + "'"),
-              "2\nglibc.malloc.check=0:glibc.malloc.hugetlb=1\n");
-    // Whoever started us already chose: no restart.
+              "1\nglibc.malloc.check=0\n1\nadvised\n");
+    // Whoever started us already chose glibc's own setting: left alone.
     EXPECT_EQ(run("GLIBC_TUNABLES=glibc.malloc.hugetlb=0 '" + probe + "' a"),
-              "1\nglibc.malloc.hugetlb=0\na\n");
+              "1\nglibc.malloc.hugetlb=0\n0\nnot advised\na\n");
 }
