@@ -1,9 +1,10 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# plaquet_test(NAME SOURCES ... LIBS ... [UI])
-# One GoogleTest executable; UI tests run on Qt's offscreen platform.
+# plaquet_test(NAME SOURCES ... LIBS ... [UI] [LOCK resource])
+# One GoogleTest executable; UI tests run on Qt's offscreen platform. LOCK
+# names a resource its tests may not share with other tests at the same time.
 function(plaquet_test name)
-  cmake_parse_arguments(T "UI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "UI" "LOCK" "SOURCES;LIBS" ${ARGN})
   if(T_UI)
     add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)
     target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Widgets GTest::gtest)
@@ -15,9 +16,13 @@ function(plaquet_test name)
     PLAQUET_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PLAQUET_BIN_DIR="${PLAQUET_BIN_DIR}")
   set(env "QT_QPA_PLATFORM=offscreen")
+  set(lock "")
+  if(T_LOCK)
+    set(lock RESOURCE_LOCK ${T_LOCK})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120 ${lock})
 endfunction()
 
 # plaquet_fuzzer(NAME SOURCES ... LIBS ...)
@@ -38,3 +43,8 @@ function(plaquet_fuzzer name)
 endfunction()
 
 include(GoogleTest)
+
+# Tests that start Aravis's fake GigE Vision camera, and tests of programs that
+# look for cameras, take this lock: a program that expects no camera would
+# otherwise find the fake one another test has running on loopback.
+set(PLAQUET_CAMERA_LOCK gige_camera)
