@@ -222,7 +222,8 @@ DxfGroupReader::DxfGroupReader(std::string_view data) : mData(data) {
         // A NUL byte has no place in a text file: the file is damaged (a
         // block of zeros written over it), and reading on would drop or
         // misplace whatever the zeros replaced.
-        if (const void* nul = std::memchr(mData.data(), 0, mData.size())) {
+        const void* nul = mData.empty() ? nullptr : std::memchr(mData.data(), 0, mData.size());
+        if (nul) {
             size_t at = static_cast<size_t>(static_cast<const char*>(nul) - mData.data());
             mGroupLine = 1 + static_cast<size_t>(std::count(mData.begin(), mData.begin() + at, '\n'));
             fail("a NUL byte (at byte " + std::to_string(at) +
