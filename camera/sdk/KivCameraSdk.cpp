@@ -9,6 +9,7 @@
 #include <arv.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,11 @@
 #define KCS_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
+
+// Bounds of the stream socket's receive buffer (the kernel caps it further
+// at net.core.rmem_max).
+constexpr guint kMinSocketBuffer = 1u << 20;
+constexpr guint kMaxSocketBuffer = 64u << 20;
 
 struct Device {
     KcsDeviceInfo info{};
@@ -64,6 +70,17 @@ bool featureAvailable(ArvDevice* device, const char* name) {
     return ok;
 }
 
+const char* statusText(ArvBufferStatus status) {
+    switch (status) {
+    case ARV_BUFFER_STATUS_TIMEOUT: return "incomplete: timeout";
+    case ARV_BUFFER_STATUS_MISSING_PACKETS: return "incomplete: missing packets";
+    case ARV_BUFFER_STATUS_WRONG_PACKET_ID: return "incomplete: wrong packet id";
+    case ARV_BUFFER_STATUS_SIZE_MISMATCH: return "larger than the negotiated payload";
+    case ARV_BUFFER_STATUS_ABORTED: return "aborted";
+    default: return "not completed";
+    }
+}
+
 void logDrop(Device* d, const char* why, ArvBuffer* buffer) {
     // One line per dropped frame would flood the console at 25 fps; log the
     // first and then every 100th.
@@ -90,7 +107,11 @@ uint64_t realtimeNs() {
 
 void deliver(Device* d, ArvBuffer* buffer) {
     const uint64_t completed = realtimeNs();
-    if (arv_buffer_get_status(buffer) != ARV_BUFFER_STATUS_SUCCESS) return;  // lost packets
+    if (const ArvBufferStatus status = arv_buffer_get_status(buffer);
+        status != ARV_BUFFER_STATUS_SUCCESS) {
+        logDrop(d, statusText(status), buffer);  // lost packets, timeout, ...
+        return;
+    }
     if (arv_buffer_get_payload_type(buffer) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE) return;
     size_t size = 0;
     const auto* data = static_cast<const unsigned char*>(arv_buffer_get_data(buffer, &size));
@@ -343,9 +364,15 @@ KCS_EXPORT int KCS_StartGrabbing(KcsHandle handle) {
     if (!stream) return errorOf(error);
     d->stream = stream;
     if (ARV_IS_GV_STREAM(stream)) {
-        // A socket buffer of one whole frame: the default one drops the
-        // packets of large frames that arrive in a burst.
-        g_object_set(stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_AUTO, nullptr);
+        // A socket buffer of at least one whole frame: the default one drops
+        // the packets of large frames that arrive in a burst. Never smaller
+        // than kMinSocketBuffer: sized to a small frame (Aravis's automatic
+        // mode), the buffer cannot hold leader, data and trailer together,
+        // and a stream thread that wakes late loses every frame.
+        g_object_set(stream, "socket-buffer", ARV_GV_STREAM_SOCKET_BUFFER_FIXED,
+                     "socket-buffer-size",
+                     static_cast<gint>(std::clamp<guint>(payload, kMinSocketBuffer, kMaxSocketBuffer)),
+                     nullptr);
     }
     for (int i = 0; i < 4; ++i) arv_stream_push_buffer(stream, arv_buffer_new(payload, nullptr));
     arv_camera_start_acquisition(d->camera, &error);

@@ -59,6 +59,16 @@ protected:
         EXPECT_EQ(manager->GetImageBuffer(0, out.data()), 0);
         return out;
     }
+    // The stream's first frame, or the first after `before` frames: a loaded
+    // machine may take longer to start a stream than a photograph waits.
+    static ::testing::AssertionResult framesArrive(uint64_t before = 0) {
+        for (int i = 0; i < 100 && VisionCameraHIK::FramesCopied() <= before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (VisionCameraHIK::FramesCopied() > before) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "no frame in 10 s; " << VisionCameraHIK::FramesDropped()
+               << " dropped by the manager (the camera layer logs its own drops)";
+    }
     VisionCameraHIK* camera() {
         return static_cast<VisionCameraHIK*>(static_cast<KivVisionCameraManager*>(manager)->GetCamera(0));
     }
@@ -76,6 +86,7 @@ TEST_F(FakeCameraTest, PhotographsFollowRotationAndMirrorModes) {
     EXPECT_EQ(camera()->GetName(), "hik_PLQ0019");
     EXPECT_TRUE(manager->DetectCameraIsConnect(0));
     EXPECT_EQ(camera()->GetDeviceNames(), std::vector<std::string>{"PLQ0019"});
+    ASSERT_TRUE(framesArrive());
 
     const struct {
         int rotate, mirror, w, h, stepX, stepY;
@@ -118,6 +129,7 @@ TEST_F(FakeCameraTest, RotationTurnsTheFullSensorAndTheSettingsFileDecides) {
     manager->GetImageSize(0, w, h, c);
     EXPECT_EQ(std::make_tuple(w, h), std::make_tuple(2048, 2448));  // before any photograph
     EXPECT_EQ(camera()->GetWidth(0), 2048);
+    ASSERT_TRUE(framesArrive());
     auto photo = photograph(w, h, c);
     EXPECT_EQ(std::make_tuple(w, h, c), std::make_tuple(2048, 2448, 3));
     EXPECT_TRUE(isRamp(photo, w, h, 1, -1));
@@ -127,6 +139,7 @@ TEST_F(FakeCameraTest, UnpluggedCameraIsFoundAgainBySerialNumber) {
     ASSERT_EQ(fake->configure(64, 48), "");
     ASSERT_TRUE(newManager()->Initialization());
     ASSERT_TRUE(manager->DetectCameraIsConnect(0));
+    ASSERT_TRUE(framesArrive());
     int w, h, c;
     photograph(w, h, c);
 
@@ -137,8 +150,10 @@ TEST_F(FakeCameraTest, UnpluggedCameraIsFoundAgainBySerialNumber) {
 
     ASSERT_EQ(fake->start("PLQ0019"), "");
     ASSERT_EQ(fake->configure(64, 48), "");
+    const uint64_t before = VisionCameraHIK::FramesCopied();
     EXPECT_TRUE(manager->DetectCameraIsConnect(0));
     EXPECT_EQ(camera()->GetName(), "hik_PLQ0019");
+    ASSERT_TRUE(framesArrive(before));
     auto photo = photograph(w, h, c);
     EXPECT_EQ(std::make_tuple(w, h), std::make_tuple(64, 48));
     EXPECT_TRUE(isRamp(photo, w, h, 1, 1));
@@ -153,8 +168,7 @@ TEST_F(FakeCameraTest, ColourFormatsArriveAsBgr) {
         int w, h, c;
         photograph(w, h, c);
         EXPECT_EQ(std::make_tuple(w, h, c), std::make_tuple(64, 48, 3));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_GT(VisionCameraHIK::FramesCopied(), before);
+        EXPECT_TRUE(framesArrive(before));
         Oculon::Release(manager);
         manager = nullptr;
     }
