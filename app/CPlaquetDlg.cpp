@@ -111,8 +111,9 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     mProjector->setFillColors(&appState().fillColors);
     // Its library panel comes back where the operator left it (no settings
     // file without a program folder).
-    mProjector->storeSettingsIn(&appState().settings,
-                                appState().programFolder.empty() ? std::string() : appState().settingsPath());
+    mProjector->storeSettingsIn(&appState().settings, appState().programFolder.empty()
+                                                          ? std::string()
+                                                          : appState().settingsPath());
     // The settings dialog's "..." beside the fill check box.
     CMoreSetDlg::openFillSettings = [projector = QPointer<CProjectionDlg>(mProjector)](QWidget* parent) {
         AppState& state = appState();

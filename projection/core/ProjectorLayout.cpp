@@ -33,7 +33,8 @@ int libraryPanelWidth(const ProjectorCalibration& b, int topwinWidth) {
     return topwinWidth > 100 && topwinWidth < canvasWidth ? topwinWidth : canvasWidth;
 }
 
-ScreenRect placeLibraryPanel(const ProjectorCalibration& b, int topwinWidth, SavedPanelRect& saved) {
+ScreenRect placeLibraryPanel(const ProjectorCalibration& b, int topwinWidth,
+                             SavedPanelRect& saved) {
     // The saved spot is only trusted for a panel of the width it was saved
     // with: a new topwin_width or another projector canvas starts afresh.
     const int width = libraryPanelWidth(b, topwinWidth);

@@ -5,10 +5,10 @@
 
 #include "model/Project.h"
 #include "platform/TextCodec.h"
+#include "settings/SettingsKeys.h"
 #include "workspace/core/FootStatus.h"
 #include "workspace/core/LayoutWorkspace.h"
 #include "workspace/core/LibraryLabel.h"
-#include "settings/SettingsKeys.h"
 #include "workspace/ui/LibraryScrollBars.h"
 #include "workspace/ui/PieceDrawing.h"
 
@@ -62,8 +62,9 @@ CPrjGraphicLibDlg::~CPrjGraphicLibDlg() {
     mStore->g_win_right = r.left() + r.width();
     mStore->g_win_bottom = r.top() + r.height();
     if (!mStorePath.empty())
-        saveSettingsKeys(*mStore, mStorePath,
-                         {"g_win_startx", "g_win_left", "g_win_top", "g_win_right", "g_win_bottom"});
+        saveSettingsKeys(
+            *mStore, mStorePath,
+            {"g_win_startx", "g_win_left", "g_win_top", "g_win_right", "g_win_bottom"});
 }
 
 void CPrjGraphicLibDlg::storeRectIn(Settings* settings, std::string path) {

@@ -104,12 +104,16 @@ TEST(LibraryLayout, ScrollBarActionsStepAndClamp) {
     for (const Case& c : cases) {
         lib.vertical.position = std::min(c.from, lib.vertical.maxPosition());
         lib.horizontal.position = std::min(c.from, lib.horizontal.maxPosition());
-        EXPECT_EQ(lib.vertical.positionAfter(c.action, LibraryLayout::kVerticalSteps), c.vertical) << c.what;
-        EXPECT_EQ(lib.horizontal.positionAfter(c.action, LibraryLayout::kHorizontalSteps), c.horizontal)
+        EXPECT_EQ(lib.vertical.positionAfter(c.action, LibraryLayout::kVerticalSteps), c.vertical)
+            << c.what;
+        EXPECT_EQ(lib.horizontal.positionAfter(c.action, LibraryLayout::kHorizontalSteps),
+                  c.horizontal)
             << c.what;
     }
     lib.setContent(1, 2); // the page covers the range: nothing moves
-    EXPECT_EQ(lib.horizontal.positionAfter(ScrollAction::PageForward, LibraryLayout::kHorizontalSteps), 0);
+    EXPECT_EQ(
+        lib.horizontal.positionAfter(ScrollAction::PageForward, LibraryLayout::kHorizontalSteps),
+        0);
     EXPECT_EQ(lib.vertical.positionAfter(ScrollAction::ToEnd, LibraryLayout::kVerticalSteps), 0);
 }
 
@@ -117,7 +121,7 @@ TEST(LibraryLayout, ProjectorWheelMovesSidewaysByAPageLessOneAndAHalfCells) {
     LibraryLayout lib;
     lib.setClientSize(1000, 230);
     lib.setContent(3, 20); // 3710 px wide
-    const int step = 737; // 1000 - 262.5, cut to an integer
+    const int step = 737;  // 1000 - 262.5, cut to an integer
     EXPECT_TRUE(lib.wheelByPage(100, 220, -120));
     EXPECT_EQ(lib.horizontal.position, step);
     EXPECT_TRUE(lib.wheelByPage(100, 220, 0)) << "no delta goes right as well";

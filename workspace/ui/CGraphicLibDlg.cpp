@@ -51,10 +51,9 @@ CGraphicLibDlg::CGraphicLibDlg(const LanguageTable& texts, QWidget* parent)
     // An arrow click moves one cell across or one row down: a few pixels per
     // click would take dozens of clicks to reach the next piece. A vertical
     // page step moves 5 pixels, although the thumb shows a whole page.
-    mBars = new LibraryScrollBars(*this, mLayout,
-                                  {LibraryLayout::kCellSize + LibraryLayout::kGapX, 0},
-                                  {LibraryLayout::kCellSize + LibraryLayout::kGapY,
-                                   LibraryLayout::kVerticalSteps.page});
+    mBars = new LibraryScrollBars(
+        *this, mLayout, {LibraryLayout::kCellSize + LibraryLayout::kGapX, 0},
+        {LibraryLayout::kCellSize + LibraryLayout::kGapY, LibraryLayout::kVerticalSteps.page});
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);

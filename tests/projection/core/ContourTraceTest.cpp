@@ -199,7 +199,10 @@ TEST(ProjectorLayout, LibraryPanelComesBackToItsSavedSpotOnlyWhenItStillFits) {
         ScreenRect expected;
     } cases[] = {
         {"same desktop, same width", 1280, 0, {1400, 90, 2048, 250}},
-        {"topwin_width 2048 is the canvas width: still the same panel", 1280, 2048, {1400, 90, 2048, 250}},
+        {"topwin_width 2048 is the canvas width: still the same panel",
+         1280,
+         2048,
+         {1400, 90, 2048, 250}},
         {"a narrower panel from topwin_width", 1280, 900, {1280, 16, 900, 250}},
         {"the projectors moved on the desktop", 0, 0, {0, 16, 2048, 250}},
     };

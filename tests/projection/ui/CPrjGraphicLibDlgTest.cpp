@@ -37,19 +37,25 @@ struct Panel {
         const CellRect r = panel.layout().cellRect(row, column);
         return {r.left + dx, r.top + dy};
     }
-    void press(QPoint at, Qt::MouseButton b = Qt::LeftButton) { QTest::mousePress(vp(), b, {}, at); }
-    void release(QPoint at, Qt::MouseButton b = Qt::LeftButton) { QTest::mouseRelease(vp(), b, {}, at); }
+    void press(QPoint at, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mousePress(vp(), b, {}, at);
+    }
+    void release(QPoint at, Qt::MouseButton b = Qt::LeftButton) {
+        QTest::mouseRelease(vp(), b, {}, at);
+    }
     void click(QPoint at) {
         press(at);
         release(at);
     }
     /// A mouse event with a screen position of the test's choosing.
-    void sendAtScreen(QEvent::Type type, QPoint at, QPoint screen, Qt::MouseButton b, Qt::MouseButtons held) {
+    void sendAtScreen(QEvent::Type type, QPoint at, QPoint screen, Qt::MouseButton b,
+                      Qt::MouseButtons held) {
         QMouseEvent e(type, QPointF(at), QPointF(screen), b, held, Qt::NoModifier);
         QApplication::sendEvent(vp(), &e);
     }
     void wheel(QPoint at, int delta) {
-        QWheelEvent e(at, vp()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QWheelEvent e(at, vp()->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
         QApplication::sendEvent(vp(), &e);
     }
 };
@@ -97,7 +103,8 @@ TEST(CPrjGraphicLibDlg, PaintsCellsOnBlackDonePiecesGreen) {
     EXPECT_EQ(at(0, 0), QColor(Qt::white)) << "still to cut";
     EXPECT_EQ(at(0, 2), QColor(200, 200, 255)) << "current";
     const CellRect first = p.panel.layout().cellRect(0, 0);
-    EXPECT_EQ(image.pixelColor(first.left - 5, first.top + 20), QColor(Qt::black)) << "between cells";
+    EXPECT_EQ(image.pixelColor(first.left - 5, first.top + 20), QColor(Qt::black))
+        << "between cells";
     // The counts are drawn in black over the bottom of a done cell.
     bool countsDrawn = false;
     const CellRect done = p.panel.layout().cellRect(0, 1);
@@ -156,7 +163,8 @@ TEST(CPrjGraphicLibDlg, MiddleButtonDragsThePanel) {
     p.sendAtScreen(QEvent::MouseButtonPress, at, screen, Qt::MiddleButton, Qt::MiddleButton);
     p.sendAtScreen(QEvent::MouseMove, at, screen + QPoint(40, 10), Qt::NoButton, Qt::MiddleButton);
     EXPECT_EQ(p.panel.pos(), start + QPoint(40, 10));
-    p.sendAtScreen(QEvent::MouseButtonRelease, at, screen + QPoint(-60, 25), Qt::MiddleButton, Qt::NoButton);
+    p.sendAtScreen(QEvent::MouseButtonRelease, at, screen + QPoint(-60, 25), Qt::MiddleButton,
+                   Qt::NoButton);
     EXPECT_EQ(p.panel.pos(), start + QPoint(-60, 25));
     EXPECT_EQ(p.panel.size(), QSize(1000, 250));
     p.sendAtScreen(QEvent::MouseMove, at, screen, Qt::NoButton, Qt::NoButton);

@@ -1,8 +1,8 @@
 // The projector window on the offscreen platform with a real canvas: input
 // forwarded from the projection reaches the layout engine as canvas input,
 // the static layer is cached, and the window and its panels are placed.
-#include "projection/ui/CPrjGraphicLibDlg.h"
 #include "projection/ui/CProjectionDlg.h"
+#include "projection/ui/CPrjGraphicLibDlg.h"
 #include "settings/AppState.h"
 #include "tests/platform/TempDir.h"
 #include "tests/projection/GridFixtures.h"
@@ -156,7 +156,8 @@ TEST(CProjectionDlg, LibraryPanelComesBackWhereTheOperatorLeftIt) {
         delete projector;
     };
     CProjectionDlg* projector = open();
-    EXPECT_EQ(projector->libraryPanel()->geometry(), QRect(1920, 0, 800, 250)) << "nothing saved yet";
+    EXPECT_EQ(projector->libraryPanel()->geometry(), QRect(1920, 0, 800, 250))
+        << "nothing saved yet";
     EXPECT_EQ(s.state.settings.g_win_startx, 1920);
     projector->libraryPanel()->move(1990, 130); // as the middle button leaves it
     close(projector);
@@ -164,8 +165,8 @@ TEST(CProjectionDlg, LibraryPanelComesBackWhereTheOperatorLeftIt) {
     EXPECT_EQ(s.state.settings.g_win_right, 1990 + 800);
     Settings stored;
     stored.load(path);
-    EXPECT_EQ((std::array{stored.g_win_startx, stored.g_win_left, stored.g_win_top, stored.g_win_right,
-                          stored.g_win_bottom}),
+    EXPECT_EQ((std::array{stored.g_win_startx, stored.g_win_left, stored.g_win_top,
+                          stored.g_win_right, stored.g_win_bottom}),
               (std::array{1920, 1990, 130, 2790, 380}));
 
     projector = open();
@@ -178,7 +179,8 @@ TEST(CProjectionDlg, LibraryPanelComesBackWhereTheOperatorLeftIt) {
     EXPECT_EQ(projector->libraryPanel()->geometry(), QRect(1920, 0, 600, 250));
     close(projector);
     stored.load(path);
-    EXPECT_EQ(stored.g_win_right - stored.g_win_left, 600) << "and the narrower panel is remembered";
+    EXPECT_EQ(stored.g_win_right - stored.g_win_left, 600)
+        << "and the narrower panel is remembered";
 }
 
 TEST(CProjectionDlg, RightClickOnTheProjectorRemovesThePieceItsPixelsShow) {
@@ -196,7 +198,8 @@ TEST(CProjectionDlg, RightClickOnTheProjectorRemovesThePieceItsPixelsShow) {
     // The keystone bends the piece on the projection: its pixel rectangle and
     // the placement box seen through the linear canvas conversion disagree
     // near the corners. Find a pixel of each kind.
-    ASSERT_EQ(s.projector->pointerCorrection(), (ProjectorPx{0, 0})) << "one projector: no correction";
+    ASSERT_EQ(s.projector->pointerCorrection(), (ProjectorPx{0, 0}))
+        << "one projector: no correction";
     s.projector->rebuildPieceRects();
     const PiecePixelRect rect = s.projector->pieceRects().at(0);
     const PlacementRecord& box = s.project.placed[0].record;
@@ -207,7 +210,8 @@ TEST(CProjectionDlg, RightClickOnTheProjectorRemovesThePieceItsPixelsShow) {
         return mm.x >= box.minX() && mm.x <= box.maxX() && mm.y >= box.minY() && mm.y <= box.maxY();
     };
     auto inRect = [&](QPoint p) {
-        return p.x() >= rect.left && p.x() <= rect.right && p.y() >= rect.top && p.y() <= rect.bottom;
+        return p.x() >= rect.left && p.x() <= rect.right && p.y() >= rect.top &&
+               p.y() <= rect.bottom;
     };
     std::optional<QPoint> onlyRect, onlyBox;
     for (int y = rect.top - 20; y <= rect.bottom + 20; ++y)
