@@ -17,6 +17,7 @@
 #include "io/ui/CFileDlgEx.h"
 #include "io/ui/CImportSetDlg.h"
 #include "io/ui/CSumInfoDlg.h"
+#include "io/ui/CTransFormDlg.h"
 #include "io/ui/CompanionLink.h"
 #include "platform/qt/PostedMessage.h"
 #include "platform/qt/TextIds.h"
@@ -108,6 +109,11 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     // The canvas's projector window, filling pieces from the process-wide tables.
     mProjector = CProjectionDlg::createFor(*mCanvas, appState());
     mProjector->setFillColors(&appState().fillColors);
+    // Its library panel comes back where the operator left it (no settings
+    // file without a program folder).
+    mProjector->storeSettingsIn(&appState().settings, appState().programFolder.empty()
+                                                          ? std::string()
+                                                          : appState().settingsPath());
     // The settings dialog's "..." beside the fill check box.
     CMoreSetDlg::openFillSettings = [projector = QPointer<CProjectionDlg>(mProjector)](QWidget* parent) {
         AppState& state = appState();
@@ -549,6 +555,8 @@ void CPlaquetDlg::exportLayout(bool cut) {
     CompanionPort none{[] { return false; }, [](uint32_t, std::string_view) { return false; }};
     ExportOutcome outcome =
         plaquet::exportLayout(mProject, request, mCompanion ? mCompanion->port() : none);
+    if (outcome.hideExportPanel)
+        mProjector->exportPanel()->hide();
     if (outcome.status == ExportOutcome::Status::NothingPlaced) {
         inform(text(outcome.messageTextId));
         return;
@@ -566,10 +574,14 @@ void CPlaquetDlg::exportLayout(bool cut) {
     appState().fillColors.pruneNames(placedNames);
     if (outcome.piecesMarked > 0)
         markChanged(); // the exported marks are saved with the layout
-    if (outcome.updateShowProjection)
-        updateProjectionButton();
+    // The operator goes to the cutting program: the projection goes away with
+    // the main window and comes back when the window is restored.
+    if (outcome.hideProjector)
+        mProjector->hide();
     if (outcome.minimiseMainWindow)
         showMinimized();
+    if (outcome.updateShowProjection)
+        updateProjectionButton();
 }
 
 void CPlaquetDlg::openSettings() {

@@ -44,6 +44,11 @@ const KeyInfo kKeys[] = {
     {"layout_set", "sort_size", Kind::Flag, &Settings::sort_size},
     {"layout_set", "check_area", Kind::Flag, &Settings::check_area},
     {"layout_set", "min_area", Kind::Real, &Settings::min_area},
+    {"other_set", "g_win_startx", Kind::Integer, &Settings::g_win_startx},
+    {"other_set", "g_win_left", Kind::Integer, &Settings::g_win_left},
+    {"other_set", "g_win_top", Kind::Integer, &Settings::g_win_top},
+    {"other_set", "g_win_right", Kind::Integer, &Settings::g_win_right},
+    {"other_set", "g_win_bottom", Kind::Integer, &Settings::g_win_bottom},
 };
 
 const KeyInfo* findKey(std::string_view key) {

@@ -28,10 +28,17 @@ ProjectorPlacement placeProjector(const ProjectorCalibration& b, int takeMatPx) 
     return p;
 }
 
-ScreenRect placeLibraryPanel(const ProjectorCalibration& b, int topwinWidth, SavedPanelRect& saved) {
+int libraryPanelWidth(const ProjectorCalibration& b, int topwinWidth) {
     const int canvasWidth = b.tileColumns * b.tileWidth;
-    const int width = topwinWidth > 100 && topwinWidth < canvasWidth ? topwinWidth : canvasWidth;
-    if (b.desktopLeft == saved.startX && saved.right - saved.left == canvasWidth)
+    return topwinWidth > 100 && topwinWidth < canvasWidth ? topwinWidth : canvasWidth;
+}
+
+ScreenRect placeLibraryPanel(const ProjectorCalibration& b, int topwinWidth,
+                             SavedPanelRect& saved) {
+    // The saved spot is only trusted for a panel of the width it was saved
+    // with: a new topwin_width or another projector canvas starts afresh.
+    const int width = libraryPanelWidth(b, topwinWidth);
+    if (b.desktopLeft == saved.startX && saved.right - saved.left == width)
         return {saved.left, saved.top, width, kLibraryPanelHeight};
     saved.startX = b.desktopLeft;
     return {b.desktopLeft, b.desktopTop, width, kLibraryPanelHeight};
@@ -44,6 +51,15 @@ ScreenRect placeExportPanel(const ProjectorCalibration& b) {
 
 ScreenRect exportPanelAt(const ProjectorCalibration& b, int pointerX) {
     return {pointerX + b.desktopLeft, b.desktopTop + b.tileRows * b.tileHeight - 200, 152, 200};
+}
+
+int pieceAtPixel(const std::vector<PiecePixelRect>& rects, ProjectorPx p) {
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const PiecePixelRect& r = rects[i];
+        if (!r.empty() && p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom)
+            return int(i);
+    }
+    return -1;
 }
 
 CanvasProjectorConversion::CanvasProjectorConversion(const CanvasFrame& c, const PixelBounds& p)

@@ -7,6 +7,7 @@
 #include "projection/core/ProjectorMap.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace plaquet {
 
@@ -27,18 +28,39 @@ inline constexpr int kLibraryPanelHeight = 250;
 inline constexpr int kLibraryHideBelowY = 265;
 inline constexpr int kExportPanelHeight = 250;
 
-/// The remembered library panel rectangle (section other_set).
+/// The remembered library panel rectangle (section other_set); right and
+/// bottom are exclusive, so right - left is the panel width.
 struct SavedPanelRect {
     int startX = -1; ///< g_win_startx: desktop left the rectangle belongs to
     int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const SavedPanelRect&) const = default;
 };
-/// The library panel's rectangle when the window is set up; `startX` is
-/// updated when the saved rectangle does not belong to this desktop.
+/// The library panel's width: the whole projector canvas, or `topwinWidth`
+/// when that lies strictly between 100 and the canvas width.
+int libraryPanelWidth(const ProjectorCalibration& b, int topwinWidth);
+/// The library panel's rectangle when the window is set up: the saved spot
+/// when it belongs to this desktop and has this width, else the desktop
+/// origin, and `startX` then becomes the desktop left.
 ScreenRect placeLibraryPanel(const ProjectorCalibration& b, int topwinWidth, SavedPanelRect& saved);
+/// What the panel at `r` leaves to be remembered.
+inline SavedPanelRect savedPanelRect(int startX, const ScreenRect& r) {
+    return {startX, r.left, r.top, r.left + r.width, r.top + r.height};
+}
 /// The export panel's rectangle when the window is set up.
 ScreenRect placeExportPanel(const ProjectorCalibration& b);
 /// The export panel shown by the extra mouse button at window x `pointerX`.
 ScreenRect exportPanelAt(const ProjectorCalibration& b, int pointerX);
+
+/// A placed piece's bounding rectangle in projector pixels, edges included
+/// (all 0 when no sample of it is drawable); the position in the list is the
+/// placed index.
+struct PiecePixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool empty() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+    bool operator==(const PiecePixelRect&) const = default;
+};
+/// The placed index of the first rectangle holding `p`; -1 when none does.
+int pieceAtPixel(const std::vector<PiecePixelRect>& rects, ProjectorPx p);
 
 /// The canvas side of the canvas-projector conversion: millimetres per
 /// canvas pixel, the view origin in mm and the work area.

@@ -1,15 +1,17 @@
 // Projector piece library: painting on black, hover, foot-zone clicks, the
-// wheel and the middle-button move.
+// scroll bars and the wheel, the middle-button move, and its rectangle kept
+// in the settings for the next start.
 #include "projection/ui/CPrjGraphicLibDlg.h"
 
 #include "model/Project.h"
 #include "platform/TextCodec.h"
+#include "settings/SettingsKeys.h"
 #include "workspace/core/FootStatus.h"
 #include "workspace/core/LayoutWorkspace.h"
 #include "workspace/core/LibraryLabel.h"
+#include "workspace/ui/LibraryScrollBars.h"
 #include "workspace/ui/PieceDrawing.h"
 
-#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -35,12 +37,39 @@ FootCounts countsOf(const PieceCount& c) {
 } // namespace
 
 CPrjGraphicLibDlg::CPrjGraphicLibDlg(const AppState& state, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), mState(state) {
+    : QAbstractScrollArea(parent), mState(state) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setObjectName("132");
-    setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    mBars = new LibraryScrollBars(*this, mLayout, LibraryLayout::kHorizontalSteps,
+                                  LibraryLayout::kVerticalSteps);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
     mLayout.horizontal = {1200, 600, 0};
     mLayout.vertical = {100, 100, 0};
+    mBars->sync();
+}
+
+CPrjGraphicLibDlg::~CPrjGraphicLibDlg() {
+    if (!mStore)
+        return;
+    const QRect r = geometry();
+    mStore->g_win_left = r.left();
+    mStore->g_win_top = r.top();
+    mStore->g_win_right = r.left() + r.width();
+    mStore->g_win_bottom = r.top() + r.height();
+    if (!mStorePath.empty())
+        saveSettingsKeys(
+            *mStore, mStorePath,
+            {"g_win_startx", "g_win_left", "g_win_top", "g_win_right", "g_win_bottom"});
+}
+
+void CPrjGraphicLibDlg::storeRectIn(Settings* settings, std::string path) {
+    mStore = settings;
+    mStorePath = std::move(path);
 }
 
 void CPrjGraphicLibDlg::attach(Project* project, LayoutWorkspace* workspace) {
@@ -60,18 +89,26 @@ void CPrjGraphicLibDlg::refresh() {
         }
     mVisible.rebuild(hidden);
     mLayout.setContent(mVisible.drawings(), mVisible.maxColumns());
-    update();
+    mBars->sync();
+    viewport()->update();
 }
 
-void CPrjGraphicLibDlg::resizeEvent(QResizeEvent*) {
-    mLayout.setClientSize(width(), height());
+void CPrjGraphicLibDlg::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    mBars->resized();
+}
+
+void CPrjGraphicLibDlg::scrollContentsBy(int, int) {
+    if (mBars->follow())
+        viewport()->update();
 }
 
 void CPrjGraphicLibDlg::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    QPainter painter(viewport());
+    painter.fillRect(viewport()->rect(), Qt::black);
     if (!mProject)
         return;
+    const int clientWidth = viewport()->width();
     QFont font(QStringLiteral("Microsoft Sans Serif"), 10);
     painter.setFont(font);
     const QFontMetrics fm(font);
@@ -84,7 +121,7 @@ void CPrjGraphicLibDlg::paintEvent(QPaintEvent*) {
         for (int col = 0; col < mVisible.visibleCounts()[d]; ++col) {
             const int p = mVisible.pieceAt(d, col);
             const CellRect r = mLayout.cellRect(d, col);
-            if (r.right < 0 || r.left > width())
+            if (r.right < 0 || r.left > clientWidth)
                 continue;
             const QRect cell(r.left, r.top, r.width(), LibraryLayout::kCellSize);
             const PieceCount& c = drawing.counts[p];
@@ -124,22 +161,27 @@ void CPrjGraphicLibDlg::paintEvent(QPaintEvent*) {
     }
 }
 
+void CPrjGraphicLibDlg::followCursor(QPoint globalCursor) {
+    move(mMoveRect.topLeft() + (globalCursor - mMoveCursor));
+}
+
 void CPrjGraphicLibDlg::mouseMoveEvent(QMouseEvent* event) {
     if (mMoving) {
-        move(mMoveRect.topLeft() + (QCursor::pos() - mMoveCursor));
+        followCursor(event->globalPosition().toPoint());
         return;
     }
     const QPoint at = event->position().toPoint();
     const CellHit hit = mLayout.cellAt(at.x(), at.y(), mVisible.visibleCounts());
     if (hit != mHover) {
         mHover = hit;
-        update();
+        viewport()->update();
     }
 }
 
 void CPrjGraphicLibDlg::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton) {
-        mMoveCursor = QCursor::pos();
+        // Screen positions: the panel moves under the cursor while it is held.
+        mMoveCursor = event->globalPosition().toPoint();
         mMoveRect = geometry();
         mMoving = true;
     } else if (event->button() == Qt::LeftButton) {
@@ -149,7 +191,7 @@ void CPrjGraphicLibDlg::mousePressEvent(QMouseEvent* event) {
 
 void CPrjGraphicLibDlg::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton && mMoving) {
-        move(mMoveRect.topLeft() + (QCursor::pos() - mMoveCursor));
+        followCursor(event->globalPosition().toPoint());
         mMoving = false;
     } else if (event->button() == Qt::LeftButton) {
         const QPoint at = event->position().toPoint();
@@ -169,7 +211,7 @@ void CPrjGraphicLibDlg::leftClick(QPoint at) {
             mWorkspace->dropCurrentPiece();
         mProject->selection.clear();
         if (had)
-            update();
+            viewport()->update();
         if (currentPieceChanged)
             currentPieceChanged(QString());
         return;
@@ -182,7 +224,7 @@ void CPrjGraphicLibDlg::leftClick(QPoint at) {
     if (mWorkspace)
         mWorkspace->takePiece(cell.row, piece);
     mProject->selection = {cell.row, piece};
-    update();
+    viewport()->update();
     if (currentPieceChanged)
         currentPieceChanged(QString::fromStdU32String(
             pieceLabel(fromNarrow(c.name()).toStdU32String(), fromNarrow(c.sizeText()).toStdU32String())));
@@ -190,8 +232,10 @@ void CPrjGraphicLibDlg::leftClick(QPoint at) {
 
 void CPrjGraphicLibDlg::wheelEvent(QWheelEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (mLayout.wheel(at.x(), at.y(), event->angleDelta().y()))
-        update();
+    if (mLayout.wheelByPage(at.x(), at.y(), event->angleDelta().y())) {
+        mBars->sync();
+        viewport()->update();
+    }
     event->accept();
 }
 

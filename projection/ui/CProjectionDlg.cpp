@@ -89,6 +89,12 @@ CProjectionDlg* CProjectionDlg::createFor(CITSViewDlg& canvas, const AppState& s
     return dlg;
 }
 
+void CProjectionDlg::storeSettingsIn(Settings* settings, std::string path) {
+    if (settings)
+        settings->g_win_startx = mSavedLibrary.startX;
+    mLibrary->storeRectIn(settings, std::move(path));
+}
+
 void CProjectionDlg::libraryChanged() {
     mLibrary->refresh();
 }
@@ -99,6 +105,7 @@ void CProjectionDlg::attach(Project* project, LayoutWorkspace* workspace, const 
     mView = view;
     mLibrary->attach(project, workspace);
     mCacheState = -1;
+    mPieceRectsStale = true;
     update();
 }
 
@@ -157,6 +164,13 @@ void CProjectionDlg::rebuildPieceRects() {
         tracePiece(mMap, piece.working, 0, 0, kPieceStepMm, limits, b);
         mPieceRects.push_back({b.left, b.top, b.right, b.bottom});
     }
+    mPieceRectsStale = false;
+}
+
+int CProjectionDlg::pieceAt(ProjectorPx p) {
+    if (mPieceRectsStale || !mProject || mPieceRects.size() != mProject->placed.size())
+        rebuildPieceRects();
+    return pieceAtPixel(mPieceRects, p);
 }
 
 QString CProjectionDlg::handLabel() const {
@@ -294,7 +308,7 @@ void CProjectionDlg::deliver(Input input, QPoint at, int wheelDelta) {
         mWorkspace->leftUp(p, kSource);
         break;
     case kRightDown:
-        mWorkspace->rightDown(p, kSource);
+        mWorkspace->rightDown(p, kSource, pieceAt({at.x(), at.y()}));
         break;
     case kRightUp:
         mWorkspace->rightUp(p, kSource);

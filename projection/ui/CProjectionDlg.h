@@ -15,23 +15,18 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace plaquet {
 
 struct AppState;
 struct Project;
+struct Settings;
 class LayoutWorkspace;
 class CTransFormDlg;
 class CPrjGraphicLibDlg;
 class CITSViewDlg;
-
-/// A placed piece's bounding rectangle in projector pixels (all 0 when no
-/// sample of it is drawable); the position in the list is the placed index.
-struct PiecePixelRect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const PiecePixelRect&) const = default;
-};
 
 class CProjectionDlg : public QWidget, public ProjectorLink {
     Q_OBJECT
@@ -80,6 +75,7 @@ public:
     void setCacheStale() override {
         if (mCacheState == 0)
             mCacheState = 1;
+        mPieceRectsStale = true;
     }
     int cacheState() const { return mCacheState; }
     /// The canvas pointer moved (canvas pixels): the piece in hand follows
@@ -98,9 +94,17 @@ public:
     CanvasProjectorConversion conversion();
     /// Rebuilds the piece pixel rectangles (placed-list order).
     void rebuildPieceRects();
+    /// The placed index under a projector pixel by the piece rectangles,
+    /// rebuilt first when the placed pieces changed; -1 for none.
+    int pieceAt(ProjectorPx p);
     const std::vector<PiecePixelRect>& pieceRects() const { return mPieceRects; }
     /// The correction subtracted from the pointer before it is stored.
     ProjectorPx pointerCorrection() const { return mCorrection; }
+
+    /// The settings that keep the library panel's place: g_win_startx as
+    /// placed now, the panel's rectangle when it goes; with a `path` they are
+    /// also written to that settings file.
+    void storeSettingsIn(Settings* settings, std::string path);
 
     CPrjGraphicLibDlg* libraryPanel() const { return mLibrary; }
     CTransFormDlg* exportPanel() const { return mExport; }
@@ -145,6 +149,7 @@ private:
     QPoint mLastPoint;
     QString mStatus;
     std::vector<PiecePixelRect> mPieceRects;
+    bool mPieceRectsStale = true;
     SavedPanelRect mSavedLibrary;
 
     CPrjGraphicLibDlg* mLibrary = nullptr;

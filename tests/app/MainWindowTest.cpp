@@ -8,7 +8,9 @@
 #include "settings/AppState.h"
 #include "io/ui/CImportSetDlg.h"
 #include "io/ui/CSumInfoDlg.h"
+#include "io/ui/CTransFormDlg.h"
 #include "platform/qt/PostedMessage.h"
+#include "projection/ui/CProjectionDlg.h"
 #include "tools/common/SamplePieces.h"
 #include "workspace/ui/CAddRectDlg.h"
 #include "workspace/ui/CGraphicLibDlg.h"
@@ -448,6 +450,10 @@ TEST(MainWindow, ExportHandsThePlacedPiecesToTheCompanion) {
     project.placed[1].moveBy(400, 0);
     appState().settings.flag_export = 1;
     appState().settings.min_app = 0;
+    auto* projector = dlg.findChild<CProjectionDlg*>();
+    ASSERT_TRUE(projector);
+    ASSERT_TRUE(projector->isVisible()) << "projection is available";
+    projector->exportPanel()->show();
     press(CBlockInfo::kExportCut);
     std::string sent = folder.dir.file("out/layout-0001.json");
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(sent); }, 3000)) << sim.log_();
@@ -458,10 +464,16 @@ TEST(MainWindow, ExportHandsThePlacedPiecesToTheCompanion) {
     EXPECT_EQ(project.placed[1].full.layers[0].exportedMark(), 9) << "flag_export marks them";
     EXPECT_TRUE(dlg.session().changed());
     EXPECT_FALSE(dlg.isMinimized()) << "cutting with min_app off keeps the window";
+    EXPECT_TRUE(projector->isVisible()) << "... and the projection";
+    EXPECT_FALSE(projector->exportPanel()->isVisible());
 
     press(CBlockInfo::kExport);
     EXPECT_TRUE(dlg.isMinimized()) << "a plain export always minimises";
+    EXPECT_FALSE(projector->isVisible()) << "and takes the projection away";
     EXPECT_EQ(answers.asked.size(), 1u);
+    dlg.showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(projector->isVisible()) << "restoring the window brings the projection back";
 
     // A companion that answers the announcement with its calibration sets
     // the working area the canvas places in.

@@ -7,6 +7,7 @@
 #include "workspace/core/LibraryLayout.h"
 #include "workspace/core/VisibilityTable.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace plaquet {
@@ -79,6 +80,66 @@ TEST(LibraryLayout, ScrollRangesPagesAndWheel) {
     EXPECT_EQ(lib.vertical.position, 500);
     EXPECT_TRUE(lib.setClientSize(700, 500));
     EXPECT_EQ(lib.vertical.position, 0);
+}
+
+TEST(LibraryLayout, ScrollBarActionsStepAndClamp) {
+    LibraryLayout lib;
+    lib.setClientSize(600, 300);
+    lib.setContent(4, 5); // 935 x 800 pixels of cells under a 600 x 300 page
+    struct Case {
+        const char* what;
+        int from;
+        ScrollAction action;
+        int vertical, horizontal; // the new position on each axis
+    } cases[] = {
+        {"line forward", 100, ScrollAction::LineForward, 101, 115},
+        {"line back", 100, ScrollAction::LineBack, 99, 85},
+        {"page forward: 5 px down, a page sideways", 100, ScrollAction::PageForward, 105, 335},
+        {"page back", 100, ScrollAction::PageBack, 95, 0},
+        {"line back at the start stays", 0, ScrollAction::LineBack, 0, 0},
+        {"line forward at the end stays", 1000, ScrollAction::LineForward, 500, 335},
+        {"to the start", 100, ScrollAction::ToStart, 0, 0},
+        {"to the end", 100, ScrollAction::ToEnd, 500, 335},
+    };
+    for (const Case& c : cases) {
+        lib.vertical.position = std::min(c.from, lib.vertical.maxPosition());
+        lib.horizontal.position = std::min(c.from, lib.horizontal.maxPosition());
+        EXPECT_EQ(lib.vertical.positionAfter(c.action, LibraryLayout::kVerticalSteps), c.vertical)
+            << c.what;
+        EXPECT_EQ(lib.horizontal.positionAfter(c.action, LibraryLayout::kHorizontalSteps),
+                  c.horizontal)
+            << c.what;
+    }
+    lib.setContent(1, 2); // the page covers the range: nothing moves
+    EXPECT_EQ(
+        lib.horizontal.positionAfter(ScrollAction::PageForward, LibraryLayout::kHorizontalSteps),
+        0);
+    EXPECT_EQ(lib.vertical.positionAfter(ScrollAction::ToEnd, LibraryLayout::kVerticalSteps), 0);
+}
+
+TEST(LibraryLayout, ProjectorWheelMovesSidewaysByAPageLessOneAndAHalfCells) {
+    LibraryLayout lib;
+    lib.setClientSize(1000, 230);
+    lib.setContent(3, 20); // 3710 px wide
+    const int step = 737;  // 1000 - 262.5, cut to an integer
+    EXPECT_TRUE(lib.wheelByPage(100, 220, -120));
+    EXPECT_EQ(lib.horizontal.position, step);
+    EXPECT_TRUE(lib.wheelByPage(100, 220, 0)) << "no delta goes right as well";
+    EXPECT_EQ(lib.horizontal.position, 2 * step);
+    EXPECT_TRUE(lib.wheelByPage(100, 220, 240)) << "one page per event, whatever the delta";
+    EXPECT_EQ(lib.horizontal.position, step);
+    for (int i = 0; i < 5; ++i)
+        lib.wheelByPage(100, 220, -120);
+    EXPECT_EQ(lib.horizontal.position, lib.horizontal.maxPosition());
+    EXPECT_FALSE(lib.wheelByPage(100, 220, -120));
+    EXPECT_FALSE(lib.wheelByPage(980, 220, 120)) << "not in the bottom-right corner";
+    EXPECT_TRUE(lib.wheelByPage(100, 20, -120));
+    EXPECT_EQ(lib.vertical.position, 12);
+
+    lib.setClientSize(200, 230); // narrower than one and a half cells
+    lib.horizontal.position = 100;
+    EXPECT_FALSE(lib.wheelByPage(100, 220, 120));
+    EXPECT_EQ(lib.horizontal.position, 100) << "never backwards";
 }
 
 TEST(VisibilityTable, HiddenPiecesGetNoColumn) {

@@ -492,16 +492,24 @@ void LayoutWorkspace::removeAt(PointPx px) {
         const PlacementRecord& r = placed[i].record;
         if (p.x < r.minX() || p.x > r.maxX() || p.y < r.minY() || p.y > r.maxY())
             continue;
-        mHistory.push_back({placed[i]});
-        if (!(mOptions.flagExport && isExported(placed[i])))
-            addCompleted(r.drawingIndex(), r.pieceIndex(), r.foot(), -1);
-        erasePlaced({i});
-        mLastChangeTime = mClock();
-        mModified = true;
-        mReq.redrawAll();
-        mReq.refreshProjector = mReq.staticLayerDirty = true;
+        removePlaced(i);
         return;
     }
+}
+
+void LayoutWorkspace::removePlaced(size_t i) {
+    auto& placed = mProject.placed;
+    if (i >= placed.size())
+        return;
+    const PlacementRecord& r = placed[i].record;
+    mHistory.push_back({placed[i]});
+    if (!(mOptions.flagExport && isExported(placed[i])))
+        addCompleted(r.drawingIndex(), r.pieceIndex(), r.foot(), -1);
+    erasePlaced({i});
+    mLastChangeTime = mClock();
+    mModified = true;
+    mReq.redrawAll();
+    mReq.refreshProjector = mReq.staticLayerDirty = true;
 }
 
 void LayoutWorkspace::clearLayoutAt(PointMm p) {
@@ -636,7 +644,7 @@ void LayoutWorkspace::leftUp(PointPx p, MouseSource source) {
     }
 }
 
-void LayoutWorkspace::rightDown(PointPx p, MouseSource source) {
+void LayoutWorkspace::rightDown(PointPx p, MouseSource source, int projectorPiece) {
     if (mShift || mCtrl)
         return;
     if (mMode == CanvasMode::Idle && !mSelected.empty()) {
@@ -655,7 +663,14 @@ void LayoutWorkspace::rightDown(PointPx p, MouseSource source) {
         if (mMode == CanvasMode::MovingGroup) {
             mirrorSelection(true);
         } else {
-            removeAt(p);
+            // The projector knows which piece lies under its pointer: its
+            // pixels, not the linear conversion, show where the piece is.
+            if (source == MouseSource::Projector) {
+                if (projectorPiece >= 0)
+                    removePlaced(size_t(projectorPiece));
+            } else {
+                removeAt(p);
+            }
             mModified = true; // also when the click met no piece
             mReq.refreshProjector = true;
         }

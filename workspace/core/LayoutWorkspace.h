@@ -66,7 +66,10 @@ public:
     void mouseMove(PointPx p, MouseSource source = MouseSource::Canvas);
     void leftDown(PointPx p, MouseSource source = MouseSource::Canvas);
     void leftUp(PointPx p, MouseSource source = MouseSource::Canvas);
-    void rightDown(PointPx p, MouseSource source = MouseSource::Canvas);
+    /// From the projector, `projectorPiece` is the placed index under the
+    /// pointer by the projector's own piece rectangles (-1 for none): a
+    /// removal takes that piece instead of searching the placement boxes.
+    void rightDown(PointPx p, MouseSource source = MouseSource::Canvas, int projectorPiece = -1);
     void rightUp(PointPx p, MouseSource source = MouseSource::Canvas);
     void rightDoubleClick(PointPx p, MouseSource source = MouseSource::Canvas);
     void middleDown(PointPx p);
@@ -151,6 +154,7 @@ private:
     bool overlapsAt(const Candidate& c, double dx, double dy,
                     const std::vector<size_t>& excluded) const;
     void removeAt(PointPx p);
+    void removePlaced(size_t index);
     void clearLayoutAt(PointMm p);
     double spacing() const;
     double travelLimit() const;

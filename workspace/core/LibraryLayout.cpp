@@ -22,6 +22,32 @@ bool ScrollAxis::scrollTo(int pos) {
     return true;
 }
 
+int ScrollAxis::positionAfter(ScrollAction action, ScrollSteps steps) const {
+    const int pageStep = steps.page > 0 ? steps.page : page;
+    int to = position;
+    switch (action) {
+    case ScrollAction::LineBack:
+        to -= steps.line;
+        break;
+    case ScrollAction::LineForward:
+        to += steps.line;
+        break;
+    case ScrollAction::PageBack:
+        to -= pageStep;
+        break;
+    case ScrollAction::PageForward:
+        to += pageStep;
+        break;
+    case ScrollAction::ToStart:
+        to = 0;
+        break;
+    case ScrollAction::ToEnd:
+        to = maxPosition();
+        break;
+    }
+    return std::clamp(to, 0, maxPosition());
+}
+
 CellRect LibraryLayout::cellRect(int row, int column, int hScroll, int vScroll) {
     CellRect r;
     r.left = (column + 1) * kGapX + column * kCellSize - hScroll;
@@ -91,6 +117,17 @@ bool LibraryLayout::wheel(int x, int y, int delta) {
         if (notches == 0 && delta != 0)
             notches = delta > 0 ? 1 : -1;
         return horizontal.scrollTo(horizontal.position - notches * kCellSize);
+    }
+    return vertical.scrollTo(vertical.position - delta / 10);
+}
+
+bool LibraryLayout::wheelByPage(int x, int y, int delta) {
+    const bool nearBottom = y >= clientHeight - kWheelEdge;
+    const bool nearRight = x >= clientWidth - kWheelEdge;
+    if (nearBottom && !nearRight) {
+        // (a panel narrower than one and a half cells does not scroll backwards)
+        const int step = std::max(static_cast<int>(clientWidth - 1.5 * kCellSize), 0);
+        return horizontal.scrollTo(horizontal.position + (delta > 0 ? -step : step));
     }
     return vertical.scrollTo(vertical.position - delta / 10);
 }

@@ -26,6 +26,17 @@ struct CellHit {
 
 enum class FootZone { None, Left, Right };
 
+/// What a scroll bar asks for: a line or a page back (up, left) or forward,
+/// or one of the two ends.
+enum class ScrollAction { LineBack, LineForward, PageBack, PageForward, ToStart, ToEnd };
+
+/// How far one scroll-bar line and one page move on an axis, in pixels; a
+/// page of 0 moves one page extent (what the thumb shows).
+struct ScrollSteps {
+    int line = 1;
+    int page = 0;
+};
+
 /// One scroll axis: position in [0, range - page].
 struct ScrollAxis {
     int range = 0;
@@ -34,6 +45,8 @@ struct ScrollAxis {
     int maxPosition() const { return range > page ? range - page : 0; }
     /// Moves to `pos` clamped; true when the position changed.
     bool scrollTo(int pos);
+    /// Where a scroll-bar action leads from the current position, clamped.
+    int positionAfter(ScrollAction action, ScrollSteps steps) const;
 };
 
 class LibraryLayout {
@@ -69,6 +82,15 @@ public:
     bool setClientSize(int widthPx, int heightPx);
     /// A wheel turn at a client point; true when a position changed.
     bool wheel(int x, int y, int delta);
+    /// The projector panel's wheel: as `wheel`, but sideways it moves by the
+    /// client width less one and a half cells, so that the last half cell
+    /// seen stays in sight.
+    bool wheelByPage(int x, int y, int delta);
+    /// Scroll-bar steps of the projector's panel: vertically a line is 1
+    /// pixel and a page 5 pixels, sideways a line is 15 pixels and a page one
+    /// page. (The piece library's arrows move a whole cell instead.)
+    static constexpr ScrollSteps kVerticalSteps{1, 5};
+    static constexpr ScrollSteps kHorizontalSteps{15, 0};
 
 private:
     int mDrawings = 0;

@@ -9,6 +9,7 @@
 #include "workspace/core/LibraryEdits.h"
 #include "workspace/core/LibraryLabel.h"
 #include "workspace/ui/CITSViewDlg.h"
+#include "workspace/ui/LibraryScrollBars.h"
 #include "workspace/ui/PieceDrawing.h"
 
 #include <QAction>
@@ -47,23 +48,17 @@ QFont labelFont() {
 
 CGraphicLibDlg::CGraphicLibDlg(const LanguageTable& texts, QWidget* parent)
     : QAbstractScrollArea(parent), mTexts(texts) {
+    // An arrow click moves one cell across or one row down: a few pixels per
+    // click would take dozens of clicks to reach the next piece. A vertical
+    // page step moves 5 pixels, although the thumb shows a whole page.
+    mBars = new LibraryScrollBars(
+        *this, mLayout, {LibraryLayout::kCellSize + LibraryLayout::kGapX, 0},
+        {LibraryLayout::kCellSize + LibraryLayout::kGapY, LibraryLayout::kVerticalSteps.page});
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
-    // An arrow click moves one cell across or one row down: a few pixels per
-    // click would take dozens of clicks to reach the next piece.
-    horizontalScrollBar()->setSingleStep(LibraryLayout::kCellSize + LibraryLayout::kGapX);
-    verticalScrollBar()->setSingleStep(LibraryLayout::kCellSize + LibraryLayout::kGapY);
-    // A vertical page step moves 5 pixels, although the thumb shows a whole page.
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-        QScrollBar* bar = verticalScrollBar();
-        if (action == QAbstractSlider::SliderPageStepAdd)
-            bar->setSliderPosition(std::min(bar->value() + 5, bar->maximum()));
-        else if (action == QAbstractSlider::SliderPageStepSub)
-            bar->setSliderPosition(std::max(bar->value() - 5, 0));
-    });
 
     mMenu = new QMenu(this);
     const std::pair<int, const char*> items[] = {
@@ -99,35 +94,18 @@ void CGraphicLibDlg::refresh() {
         }
     mVisible.rebuild(hidden);
     mLayout.setContent(mVisible.drawings(), mVisible.maxColumns());
-    syncScrollBars();
+    mBars->sync();
     viewport()->update();
-}
-
-void CGraphicLibDlg::syncScrollBars() {
-    mSyncing = true;
-    QScrollBar* h = horizontalScrollBar();
-    QScrollBar* v = verticalScrollBar();
-    h->setRange(0, mLayout.horizontal.maxPosition());
-    h->setPageStep(std::max(mLayout.horizontal.page, 1));
-    h->setValue(mLayout.horizontal.position);
-    v->setRange(0, mLayout.vertical.maxPosition());
-    v->setPageStep(std::max(mLayout.vertical.page, 1));
-    v->setValue(mLayout.vertical.position);
-    mSyncing = false;
 }
 
 void CGraphicLibDlg::scrollContentsBy(int, int) {
-    if (mSyncing)
-        return;
-    mLayout.horizontal.scrollTo(horizontalScrollBar()->value());
-    mLayout.vertical.scrollTo(verticalScrollBar()->value());
-    viewport()->update();
+    if (mBars->follow())
+        viewport()->update();
 }
 
 void CGraphicLibDlg::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    if (mLayout.setClientSize(viewport()->width(), viewport()->height()))
-        syncScrollBars();
+    mBars->resized();
 }
 
 bool CGraphicLibDlg::isCurrent(int drawing, int piece) const {
@@ -403,7 +381,7 @@ void CGraphicLibDlg::selectAll() {
 void CGraphicLibDlg::wheelEvent(QWheelEvent* event) {
     QPoint at = event->position().toPoint();
     if (mLayout.wheel(at.x(), at.y(), event->angleDelta().y())) {
-        syncScrollBars();
+        mBars->sync();
         viewport()->update();
     }
     event->accept();

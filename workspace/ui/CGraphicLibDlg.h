@@ -22,6 +22,7 @@ namespace plaquet {
 struct Project;
 class CITSViewDlg;
 class LanguageTable;
+class LibraryScrollBars;
 
 class CGraphicLibDlg : public QAbstractScrollArea {
     Q_OBJECT
@@ -99,7 +100,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    void syncScrollBars();
     void normalizeSelection();
     void leftClick(QPoint at, bool ctrl);
     void rightClick(QPoint at);
@@ -121,7 +121,7 @@ private:
     std::vector<Pair> mMulti;
     QMenu* mMenu = nullptr;
     bool mMenuTextsSet = false;
-    bool mSyncing = false;
+    LibraryScrollBars* mBars = nullptr; // owned by the panel
     QElapsedTimer mElapsed;
     std::function<int64_t()> mClock;
 };

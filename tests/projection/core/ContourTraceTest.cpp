@@ -175,12 +175,65 @@ TEST(ProjectorLayout, WindowPlacementAndPanels) {
         EXPECT_EQ(placeLibraryPanel(b, topwin, saved).width, 3840) << topwin;
         EXPECT_EQ(saved.startX, 1920);
     }
-    SavedPanelRect saved{1920, 2000, 30, 2000 + 3840, 280};
+    SavedPanelRect saved{1920, 2000, 30, 2000 + 1500, 280};
     EXPECT_EQ(placeLibraryPanel(b, 1500, saved), (ScreenRect{2000, 30, 1500, 250}));
     saved.startX = 0; // another desktop: back to the projector's corner
     EXPECT_EQ(placeLibraryPanel(b, 1500, saved), (ScreenRect{1920, 0, 1500, 250}));
+    EXPECT_EQ(saved.startX, 1920) << "the corner of this desktop is remembered";
     EXPECT_EQ(placeExportPanel(b), (ScreenRect{2020, 830, 200, 250}));
     EXPECT_EQ(exportPanelAt(b, 300), (ScreenRect{2220, 880, 152, 200}));
+}
+
+TEST(ProjectorLayout, LibraryPanelComesBackToItsSavedSpotOnlyWhenItStillFits) {
+    ProjectorCalibration b;
+    b.tileColumns = 2;
+    b.tileWidth = 1024;
+    b.desktopLeft = 1280;
+    b.desktopTop = 16;
+    // The panel dragged to (1400, 90) at 2048 px wide (the whole canvas), then stored.
+    const SavedPanelRect stored = savedPanelRect(1280, {1400, 90, 2048, kLibraryPanelHeight});
+    EXPECT_EQ(stored, (SavedPanelRect{1280, 1400, 90, 1400 + 2048, 90 + 250}));
+    struct Case {
+        const char* what;
+        int desktopLeft, topwin;
+        ScreenRect expected;
+    } cases[] = {
+        {"same desktop, same width", 1280, 0, {1400, 90, 2048, 250}},
+        {"topwin_width 2048 is the canvas width: still the same panel",
+         1280,
+         2048,
+         {1400, 90, 2048, 250}},
+        {"a narrower panel from topwin_width", 1280, 900, {1280, 16, 900, 250}},
+        {"the projectors moved on the desktop", 0, 0, {0, 16, 2048, 250}},
+    };
+    for (const Case& c : cases) {
+        SavedPanelRect saved = stored;
+        b.desktopLeft = c.desktopLeft;
+        EXPECT_EQ(placeLibraryPanel(b, c.topwin, saved), c.expected) << c.what;
+        EXPECT_EQ(saved.startX, c.desktopLeft) << c.what;
+    }
+    // A panel stored at its narrower width comes back there.
+    b.desktopLeft = 1280;
+    SavedPanelRect narrow = savedPanelRect(1280, {1500, 40, 900, kLibraryPanelHeight});
+    EXPECT_EQ(placeLibraryPanel(b, 900, narrow), (ScreenRect{1500, 40, 900, 250}));
+}
+
+TEST(ProjectorLayout, PieceUnderAProjectorPixel) {
+    const std::vector<PiecePixelRect> rects = {
+        {10, 10, 50, 40}, {}, {40, 30, 90, 80}, {0, 0, 0, 0}};
+    struct Case {
+        ProjectorPx p;
+        int index;
+    } cases[] = {
+        {{10, 10}, 0},  // edges count
+        {{45, 35}, 0},  // overlapping rectangles: the first in placed order
+        {{50, 41}, 2},  // below the first
+        {{90, 80}, 2},  // far corner
+        {{91, 80}, -1}, // outside all
+        {{0, 0}, -1},   // a piece with nothing drawable holds no pixel
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pieceAtPixel(rects, c.p), c.index) << c.p.x << "," << c.p.y;
 }
 
 TEST(ProjectorLayout, CanvasProjectorConversionRoundTrip) {

@@ -1,9 +1,10 @@
 // The projector window on the offscreen platform with a real canvas: input
 // forwarded from the projection reaches the layout engine as canvas input,
 // the static layer is cached, and the window and its panels are placed.
-#include "projection/ui/CPrjGraphicLibDlg.h"
 #include "projection/ui/CProjectionDlg.h"
+#include "projection/ui/CPrjGraphicLibDlg.h"
 #include "settings/AppState.h"
+#include "tests/platform/TempDir.h"
 #include "tests/projection/GridFixtures.h"
 #include "tools/common/SamplePieces.h"
 #include "workspace/ui/CITSViewDlg.h"
@@ -12,6 +13,9 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
 
 namespace plaquet {
 namespace {
@@ -34,14 +38,25 @@ ProjectorCalibrationData twoProjectors() {
     return testgrid::makeGrid(spec);
 }
 
+/// One projector of 800 x 500, strongly keystoned, at desktop (1920, 0).
+ProjectorCalibrationData oneKeystonedProjector() {
+    testgrid::GridSpec spec;
+    spec.tileWidth = 800;
+    spec.tileHeight = 500;
+    spec.keystone = 0.25;
+    ProjectorCalibrationData d = testgrid::makeGrid(spec);
+    d.block.desktopLeft = 1920;
+    return d;
+}
+
 struct Station {
     Project project = sample::project();
     AppState state;
     CITSViewDlg canvas{state};
     CProjectionDlg* projector = nullptr;
 
-    explicit Station(bool withProjector) {
-        state.machine.calibration = twoProjectors();
+    explicit Station(bool withProjector, ProjectorCalibrationData calibration = twoProjectors()) {
+        state.machine.calibration = std::move(calibration);
         state.machine.projectionAvailable = true;
         canvas.setProject(&project);
         canvas.resize(600, 600);
@@ -125,6 +140,101 @@ TEST(CProjectionDlg, PlacementPanelsAndUnavailableProjection) {
     s.state.machine.projectionAvailable = false;
     s.projector->calibrationChanged();
     EXPECT_FALSE(s.projector->isVisible());
+}
+
+TEST(CProjectionDlg, LibraryPanelComesBackWhereTheOperatorLeftIt) {
+    test::TempDir dir;
+    const std::string path = dir.file("layout_cfg.ini");
+    Station s(false, oneKeystonedProjector());
+    auto open = [&s, &path] {
+        CProjectionDlg* projector = CProjectionDlg::createFor(s.canvas, s.state);
+        projector->storeSettingsIn(&s.state.settings, path);
+        return projector;
+    };
+    auto close = [&s](CProjectionDlg* projector) {
+        s.canvas.setProjector(nullptr);
+        delete projector;
+    };
+    CProjectionDlg* projector = open();
+    EXPECT_EQ(projector->libraryPanel()->geometry(), QRect(1920, 0, 800, 250))
+        << "nothing saved yet";
+    EXPECT_EQ(s.state.settings.g_win_startx, 1920);
+    projector->libraryPanel()->move(1990, 130); // as the middle button leaves it
+    close(projector);
+    EXPECT_EQ(s.state.settings.g_win_left, 1990);
+    EXPECT_EQ(s.state.settings.g_win_right, 1990 + 800);
+    Settings stored;
+    stored.load(path);
+    EXPECT_EQ((std::array{stored.g_win_startx, stored.g_win_left, stored.g_win_top,
+                          stored.g_win_right, stored.g_win_bottom}),
+              (std::array{1920, 1990, 130, 2790, 380}));
+
+    projector = open();
+    EXPECT_EQ(projector->libraryPanel()->geometry(), QRect(1990, 130, 800, 250));
+    close(projector);
+
+    // Another panel width: the saved spot does not belong to it.
+    s.state.settings.topwin_width = 600;
+    projector = open();
+    EXPECT_EQ(projector->libraryPanel()->geometry(), QRect(1920, 0, 600, 250));
+    close(projector);
+    stored.load(path);
+    EXPECT_EQ(stored.g_win_right - stored.g_win_left, 600)
+        << "and the narrower panel is remembered";
+}
+
+TEST(CProjectionDlg, RightClickOnTheProjectorRemovesThePieceItsPixelsShow) {
+    Station s(true, oneKeystonedProjector());
+    s.canvas.takePiece(0, 0);
+    const QPoint drop(200, 150); // left of the middle, where the keystone bends most
+    send(s.projector, QEvent::MouseMove, drop);
+    send(s.projector, QEvent::MouseButtonPress, drop, Qt::LeftButton, Qt::LeftButton);
+    send(s.projector, QEvent::MouseButtonRelease, drop, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(s.project.placed.size(), 1u);
+    s.canvas.dropCurrentPiece(); // empty-handed, the right button removes
+    const int completed = s.project.drawings[0].counts[0].leftCompleted();
+
+    // The keystone bends the piece on the projection: its pixel rectangle and
+    // the placement box seen through the linear canvas conversion disagree
+    // near the corners. Find a pixel of each kind.
+    ASSERT_EQ(s.projector->pointerCorrection(), (ProjectorPx{0, 0}))
+        << "one projector: no correction";
+    s.projector->rebuildPieceRects();
+    const PiecePixelRect rect = s.projector->pieceRects().at(0);
+    const PlacementRecord& box = s.project.placed[0].record;
+    const CanvasProjectorConversion conv = s.projector->conversion();
+    auto inBox = [&](QPoint p) {
+        const ProjectorPx c = conv.toCanvas(p.x(), p.y());
+        const PointMm mm = s.canvas.view().toMm({c.x, c.y});
+        return mm.x >= box.minX() && mm.x <= box.maxX() && mm.y >= box.minY() && mm.y <= box.maxY();
+    };
+    auto inRect = [&](QPoint p) {
+        return p.x() >= rect.left && p.x() <= rect.right && p.y() >= rect.top &&
+               p.y() <= rect.bottom;
+    };
+    std::optional<QPoint> onlyRect, onlyBox;
+    for (int y = rect.top - 20; y <= rect.bottom + 20; ++y)
+        for (int x = rect.left - 20; x <= rect.right + 20; ++x) {
+            const QPoint p(x, y);
+            if (!onlyRect && inRect(p) && !inBox(p))
+                onlyRect = p;
+            if (!onlyBox && !inRect(p) && inBox(p))
+                onlyBox = p;
+        }
+    ASSERT_TRUE(onlyRect && onlyBox) << "the fixture shows no disagreement";
+
+    auto rightClick = [&](QPoint at) {
+        send(s.projector, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+        send(s.projector, QEvent::MouseButtonRelease, at, Qt::RightButton);
+        QApplication::processEvents();
+    };
+    rightClick(*onlyBox);
+    EXPECT_EQ(s.project.placed.size(), 1u) << "no piece shows at that projector pixel";
+    rightClick(*onlyRect);
+    EXPECT_TRUE(s.project.placed.empty()) << "the piece shown there goes";
+    EXPECT_EQ(s.project.drawings[0].counts[0].leftCompleted(), completed - 1);
+    EXPECT_EQ(s.canvas.workspace()->removalHistorySize(), 1u);
 }
 
 } // namespace
