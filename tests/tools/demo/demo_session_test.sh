@@ -1,0 +1,19 @@
+#!/bin/sh
+# plaquet-demo with no companion listening: the whole session runs, and the
+# export step says in one line that no cutting program took the layout.
+# Usage: demo_session_test.sh DEMO OUTDIR
+set -eu
+demo=$1
+out=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A runtime folder of its own: no companion of another session is found.
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+"$demo" "$out" >"$work/demo.log" 2>&1 || {
+    cat "$work/demo.log" >&2
+    exit 1
+}
+cat "$work/demo.log"
+[ "$(grep -c "no companion cutting program is running; the layout was not exported" "$work/demo.log")" -eq 1 ]
