@@ -186,8 +186,10 @@ CPlaquetDlg::~CPlaquetDlg() {
         delete mImportThread;
     }
     AppState& state = appState();
-    if (!state.programFolder.empty()) // no settings file without a program folder
+    if (!state.programFolder.empty()) { // no settings file without a program folder
         state.settings.saveExitGroup(state.settingsPath());
+        state.recentFolders.save(state.settingsPath());
+    }
     setSettingsWriteFailureHandler({});
 }
 

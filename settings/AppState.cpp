@@ -22,6 +22,7 @@ void AppState::startUp(std::string programDir, std::string baseDir, std::string 
     settings.resetImportDefaults();
     machine.load(paraDatPath());
     settings.load(settingsPath());
+    recentFolders.load(settingsPath());
     setNarrowCodePage(settings.ansi_code_page);
     chinese = settings.language == 0;
     language.clear();

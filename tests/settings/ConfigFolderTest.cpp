@@ -76,16 +76,47 @@ TEST(ConfigFolder, AFailedWriteIsReportedOnce) {
 }
 
 TEST(RecentFolders, DialogsStartWhereThatKindOfFileWasLastChosenElseAtHome) {
+    test::TempDir dir;
+    for (const char* sub : {"jobs/2026", "models"})
+        std::filesystem::create_directories(dir.file(sub));
     RecentFolders folders;
     const std::string home = RecentFolders::home();
     EXPECT_NE(home, "");
     EXPECT_EQ(folders.startFolder(FileKind::Project), home);
-    folders.remember(FileKind::Project, "/jobs/2026/boot.plq");
-    folders.remember(FileKind::Drawing, "/models/boot.dxf");
+    folders.remember(FileKind::Project, dir.file("jobs/2026/boot.plq"));
+    folders.remember(FileKind::Drawing, dir.file("models/boot.dxf"));
     folders.remember(FileKind::Image, "boot.bmp"); // no folder in it: nothing learnt
-    EXPECT_EQ(folders.startFolder(FileKind::Project), "/jobs/2026");
-    EXPECT_EQ(folders.startFolder(FileKind::Drawing), "/models");
+    EXPECT_EQ(folders.startFolder(FileKind::Project), dir.file("jobs/2026"));
+    EXPECT_EQ(folders.startFolder(FileKind::Drawing), dir.file("models"));
     EXPECT_EQ(folders.startFolder(FileKind::Image), home);
     folders.remember(FileKind::Project, "/top.plq");
     EXPECT_EQ(folders.startFolder(FileKind::Project), "/");
+}
+
+TEST(RecentFolders, KeptInTheSettingsFileAcrossRunsAndGoneFoldersStartAtHome) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("jobs"));
+    std::filesystem::create_directories(dir.file("stick/models"));
+    const std::string ini = dir.write("layout_cfg.ini", "[layout_set]\nlayout_dis=2.5\n");
+    {
+        RecentFolders run;
+        run.load(ini);
+        run.remember(FileKind::Project, dir.file("jobs/a.plq"));
+        run.remember(FileKind::Drawing, dir.file("stick/models/boot.dxf"));
+        ASSERT_TRUE(run.save(ini));
+    }
+    EXPECT_NE(dir.read("layout_cfg.ini").find("layout_dis=2.5"), std::string::npos);
+    std::filesystem::remove_all(dir.file("stick"));  // the stick was taken out
+
+    RecentFolders next;
+    next.load(ini);
+    EXPECT_EQ(next.startFolder(FileKind::Project), dir.file("jobs"));
+    EXPECT_EQ(next.startFolder(FileKind::Drawing), RecentFolders::home());
+    EXPECT_EQ(next.startFolder(FileKind::Image), RecentFolders::home());
+    // Saving again without a new choice leaves the stored folders alone.
+    ASSERT_TRUE(next.save(ini));
+    RecentFolders third;
+    third.load(ini);
+    std::filesystem::create_directories(dir.file("stick/models"));
+    EXPECT_EQ(third.startFolder(FileKind::Drawing), dir.file("stick/models"));
 }
