@@ -2,7 +2,7 @@
 // about 800 segments, outlined and filled) on two 1920 x 1080 tiles through a
 // keystoned 40 x 30 grid, one overlay frame with a filled piece in hand, and
 // the grid mapping by the fast cell search beside the plain scan of cells.
-#include "bench/common/PieceOutline.h"
+#include "bench/common/OutlinePieces.h"
 #include "model/Project.h"
 #include "platform/LargePages.h"
 #include "projection/core/ProjectorMap.h"
@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <random>
 
@@ -28,23 +27,6 @@ constexpr int kPieces = 500;
 constexpr int kOuterSegments = 700;
 constexpr int kHoleSegments = 100;
 constexpr int kMapPoints = 200000;
-
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-ContourNode closedContour(const bench::Outline& o) {
-    ContourNode c;
-    for (size_t i = 0; i < o.size(); ++i) {
-        const auto& a = o[i];
-        const auto& b = o[(i + 1) % o.size()];
-        c.segments.push_back(SegmentNode::line(a.first, a.second, b.first, b.second));
-    }
-    c.setClosed(1);
-    return c;
-}
 
 /// A piece of about 800 segments, 62 x 28 mm, with a round hole.
 PieceNode makePiece(double cx, double cy, int variant) {
@@ -59,7 +41,7 @@ PieceNode makePiece(double cx, double cy, int variant) {
     PieceNode piece;
     LayerNode layer;
     layer.setColor(0x00ffffff);
-    layer.contours = {closedContour(outer), closedContour(hole)};
+    layer.contours = {bench::closedContour(outer), bench::closedContour(hole)};
     piece.layers.push_back(layer);
     return piece;
 }
@@ -119,7 +101,7 @@ struct Scene {
     }
 
     double staticLayer(bool filled) {
-        const double t0 = threadCpuMs();
+        const double t0 = bench::threadCpuMs();
         cache.fill(Qt::black);
         QPainter p(&cache);
         ProjectorPainter painter(map);
@@ -127,11 +109,11 @@ struct Scene {
         painter.drawFrame(p);
         painter.drawPlaced(p, scene);
         p.end();
-        return threadCpuMs() - t0;
+        return bench::threadCpuMs() - t0;
     }
 
     double overlayFrame() {
-        const double t0 = threadCpuMs();
+        const double t0 = bench::threadCpuMs();
         QPainter p(&frame);
         p.drawImage(0, 0, cache);
         ProjectorPainter painter(map);
@@ -145,11 +127,11 @@ struct Scene {
         h.fillColor = 0x00a0ff;
         painter.drawHand(p, scene, h);
         p.end();
-        return threadCpuMs() - t0;
+        return bench::threadCpuMs() - t0;
     }
 
     double mapAll(bool fast) {
-        const double t0 = threadCpuMs();
+        const double t0 = bench::threadCpuMs();
         long sum = 0;
         ProjectorMap::Hint hint; // carried from point to point, as the tracer does
         for (const auto& [x, y] : points) {
@@ -157,7 +139,7 @@ struct Scene {
             sum += px ? px->x + px->y : 1;
         }
         benchmark::DoNotOptimize(sum);
-        return threadCpuMs() - t0;
+        return bench::threadCpuMs() - t0;
     }
 };
 
