@@ -6,6 +6,7 @@
 // the same size; both pictures must show the outlines in the same places
 // before anything is timed.
 #include "bench/common/OutlinePieces.h"
+#include "bench/common/Timing.h"
 #include "model/Project.h"
 #include "settings/AppState.h"
 #include "workspace/ui/CITSViewDlg.h"
@@ -220,13 +221,6 @@ void BM_PlainHoverFrame(benchmark::State& s) {
     run<&Scene::plainHoverFrame>(s, "plain hover");
 }
 
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 BENCHMARK(BM_CanvasRebuild)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -252,7 +246,7 @@ int main(int argc, char** argv) {
     } rows[] = {{"rebuild", "canvas rebuild", "plain rebuild", 50},
                 {"hover frame", "canvas hover", "plain hover", 5}};
     for (const auto& r : rows) {
-        const double a = median(samples[r.ours]), b = median(samples[r.plain]);
+        const double a = bench::median(samples[r.ours]), b = bench::median(samples[r.plain]);
         if (a == 0 || b == 0)
             continue;
         std::printf("%-12s %10.2f %10.2f %12.2fx %10.0f\n", r.label, a, b, a / b, r.target);

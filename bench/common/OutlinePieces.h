@@ -1,12 +1,10 @@
-// The benchmarks' pieces from synthetic outlines: closed line contours, a
-// one-layer piece moved to the origin, and the processor clock they time with.
+// The benchmarks' pieces from synthetic outlines: closed line contours and a
+// one-layer piece moved to the origin.
 #pragma once
 
 #include "bench/common/PieceOutline.h"
 #include "model/OutlineRecords.h"
 #include "model/RingOperations.h"
-
-#include <ctime>
 
 namespace plaquet::bench {
 
@@ -36,14 +34,6 @@ inline PieceNode outlinePiece(const Outline& o, double scale = 1) {
     scaleOffset(p.layers, 1, 1, -b.minX, -b.minY);
     pieceBounds(p);
     return p;
-}
-
-/// Processor time of this thread: steadier than wall time on a machine that
-/// other jobs share.
-inline double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 } // namespace plaquet::bench

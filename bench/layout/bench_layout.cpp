@@ -3,6 +3,7 @@
 // with the engine's box index and with a plain scan of every record (the
 // reference); both must reach the same decision before they are timed.
 #include "bench/common/OutlinePieces.h"
+#include "bench/common/Timing.h"
 #include "model/Project.h"
 #include "workspace/core/CanvasView.h"
 #include "workspace/core/LayoutWorkspace.h"

@@ -3,6 +3,7 @@
 // keystoned 40 x 30 grid, one overlay frame with a filled piece in hand, and
 // the grid mapping by the fast cell search beside the plain scan of cells.
 #include "bench/common/OutlinePieces.h"
+#include "bench/common/Timing.h"
 #include "model/Project.h"
 #include "platform/LargePages.h"
 #include "projection/core/ProjectorMap.h"
@@ -191,13 +192,6 @@ void BM_MapScan(benchmark::State& st) {
     run(st, "map scan", [](Scene& s) { return s.mapAll(false); });
 }
 
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 } // namespace plaquet
 
@@ -228,8 +222,9 @@ int main(int argc, char** argv) {
                 {"overlay frame", "overlay", 5}};
     for (const auto& r : rows)
         if (!samples[r.key].empty())
-            std::printf("%-18s %10.2f %10.0f\n", r.label, median(samples[r.key]), r.target);
-    const double fast = median(samples["map fast"]), scan = median(samples["map scan"]);
+            std::printf("%-18s %10.2f %10.0f\n", r.label, bench::median(samples[r.key]), r.target);
+    const double fast = bench::median(samples["map fast"]),
+                 scan = bench::median(samples["map scan"]);
     if (fast > 0 && scan > 0)
         std::printf("%zu trace points: fast search %.2f ms, plain scan %.2f ms, scan/fast %.1fx (target 20x)\n",
                     scene().points.size(), fast, scan, scan / fast);
