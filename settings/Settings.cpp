@@ -39,6 +39,96 @@ void setReal(IniDocument& d, const char* s, const char* k, double v) {
     d.setValue(s, k, CIni::FormatReal(v));
 }
 
+// One key of the file and the member it fills. Flags are integers read as
+// switches and written back as 0 or 1.
+struct Key {
+    enum Kind { Integer, Flag, Real, Text } kind;
+    const char* section;
+    const char* name;
+    int32_t Settings::*integer = nullptr;
+    double Settings::*real = nullptr;
+    std::string Settings::*text = nullptr;
+    bool writtenAtExit = false; ///< part of saveExitGroup
+};
+
+constexpr bool kWrittenAtExit = true;
+
+constexpr Key intKey(const char* s, const char* k, int32_t Settings::*m, bool atExit = false) {
+    return {Key::Integer, s, k, m, nullptr, nullptr, atExit};
+}
+constexpr Key flagKey(const char* s, const char* k, int32_t Settings::*m, bool atExit = false) {
+    return {Key::Flag, s, k, m, nullptr, nullptr, atExit};
+}
+constexpr Key realKey(const char* s, const char* k, double Settings::*m, bool atExit = false) {
+    return {Key::Real, s, k, nullptr, m, nullptr, atExit};
+}
+constexpr Key textKey(const char* s, const char* k, std::string Settings::*m) {
+    return {Key::Text, s, k, nullptr, nullptr, m, false};
+}
+
+// Every single-valued key, section by section; the exit group is written in
+// this order.
+constexpr Key kKeys[] = {
+    realKey("layout_set", "layout_dis", &Settings::layout_dis),
+    intKey("layout_set", "topwin_width", &Settings::topwin_width),
+    flagKey("layout_set", "auto_mark", &Settings::auto_mark),
+    flagKey("layout_set", "keep_data", &Settings::keep_data),
+    intKey("layout_set", "mouse_offsetx", &Settings::mouse_offsetx),
+    intKey("layout_set", "mirr_type", &Settings::mirr_type),
+    flagKey("layout_set", "flag_export", &Settings::flag_export),
+    intKey("layout_set", "take_mat", &Settings::take_mat),
+    intKey("layout_set", "rect_clr", &Settings::rect_clr),
+    flagKey("layout_set", "same_cnt", &Settings::same_cnt),
+    intKey("layout_set", "txt_type", &Settings::txt_type),
+    textKey("layout_set", "split_ch", &Settings::split_ch),
+    flagKey("layout_set", "dat_name", &Settings::dat_name),
+    intKey("layout_set", "txt_clr", &Settings::txt_clr),
+    flagKey("layout_set", "use_camera", &Settings::use_camera),
+    textKey("layout_set", "index_txt", &Settings::index_txt),
+    realKey("layout_set", "rotate_ang1", &Settings::rotate_ang1),
+    realKey("layout_set", "rotate_ang2", &Settings::rotate_ang2),
+    flagKey("layout_set", "fill_part", &Settings::fill_part),
+    flagKey("layout_set", "auto_leftright", &Settings::auto_leftright),
+    flagKey("layout_set", "show_txt", &Settings::show_txt),
+    flagKey("layout_set", "show_grid", &Settings::show_grid),
+    intKey("layout_set", "language", &Settings::language),
+    flagKey("layout_set", "min_app", &Settings::min_app),
+    flagKey("layout_set", "sort_name", &Settings::sort_name),
+    flagKey("layout_set", "sort_area", &Settings::sort_area),
+    flagKey("layout_set", "sort_size", &Settings::sort_size),
+    flagKey("layout_set", "check_area", &Settings::check_area),
+    realKey("layout_set", "min_area", &Settings::min_area),
+    textKey("layout_set", "ansi_code_page", &Settings::ansi_code_page),
+    realKey("mark_size", "mark_width", &Settings::mark_width, kWrittenAtExit),
+    realKey("mark_size", "mark_height", &Settings::mark_height, kWrittenAtExit),
+    realKey("mark_size", "mark_dis", &Settings::mark_dis, kWrittenAtExit),
+    realKey("mark_size", "mark_hdis", &Settings::mark_hdis, kWrittenAtExit),
+    intKey("mark_size", "mark_val", &Settings::mark_val, kWrittenAtExit),
+    flagKey("mark_size", "mark_inner", &Settings::mark_inner, kWrittenAtExit),
+    flagKey("mark_size", "mark_half", &Settings::mark_half, kWrittenAtExit),
+    flagKey("import_set", "combine_line", &Settings::combine_line, kWrittenAtExit),
+    flagKey("import_set", "auto_group", &Settings::auto_group, kWrittenAtExit),
+    flagKey("import_set", "dxf_txt", &Settings::dxf_txt, kWrittenAtExit),
+    intKey("import_set", "plt_unit", &Settings::plt_unit),
+    flagKey("import_set", "pre_deal", &Settings::pre_deal, kWrittenAtExit),
+    flagKey("import_set", "deal_inout", &Settings::deal_inout, kWrittenAtExit),
+    flagKey("import_set", "deal_hole", &Settings::deal_hole, kWrittenAtExit),
+    intKey("import_set", "out_color", &Settings::out_color, kWrittenAtExit),
+    intKey("import_set", "in_color", &Settings::in_color, kWrittenAtExit),
+    intKey("import_set", "txt_color", &Settings::txt_color, kWrittenAtExit),
+    intKey("import_set", "hole1_color", &Settings::hole1_color, kWrittenAtExit),
+    intKey("import_set", "hole2_color", &Settings::hole2_color, kWrittenAtExit),
+    intKey("import_set", "hole3_color", &Settings::hole3_color, kWrittenAtExit),
+    intKey("import_set", "hole4_color", &Settings::hole4_color, kWrittenAtExit),
+    intKey("other_set", "g_win_startx", &Settings::g_win_startx, kWrittenAtExit),
+    intKey("other_set", "g_win_left", &Settings::g_win_left, kWrittenAtExit),
+    intKey("other_set", "g_win_top", &Settings::g_win_top, kWrittenAtExit),
+    intKey("other_set", "g_win_right", &Settings::g_win_right, kWrittenAtExit),
+    intKey("other_set", "g_win_bottom", &Settings::g_win_bottom, kWrittenAtExit),
+    intKey("other_set", "autosave_s", &Settings::autosave_s, kWrittenAtExit),
+    flagKey("prj_type", "type", &Settings::type),
+};
+
 }  // namespace
 
 std::vector<int32_t> parseIndexTxt(const std::string& text) {
@@ -90,73 +180,23 @@ void Settings::load(const std::string& path) {
     IniDocument doc = IniDocument::load(path);
     Reader r{doc};
     const Settings d;
-    const char* s = "layout_set";
-    layout_dis = r.real(s, "layout_dis", d.layout_dis);
-    topwin_width = r.integer(s, "topwin_width", d.topwin_width);
-    auto_mark = r.flag(s, "auto_mark", d.auto_mark);
-    keep_data = r.flag(s, "keep_data", d.keep_data);
-    mouse_offsetx = r.integer(s, "mouse_offsetx", d.mouse_offsetx);
-    mirr_type = r.integer(s, "mirr_type", d.mirr_type);
-    flag_export = r.flag(s, "flag_export", d.flag_export);
-    take_mat = r.integer(s, "take_mat", d.take_mat);
-    rect_clr = r.integer(s, "rect_clr", d.rect_clr);
-    same_cnt = r.flag(s, "same_cnt", d.same_cnt);
-    txt_type = r.integer(s, "txt_type", d.txt_type);
-    split_ch = r.text(s, "split_ch", d.split_ch);
-    dat_name = r.flag(s, "dat_name", d.dat_name);
-    txt_clr = r.integer(s, "txt_clr", d.txt_clr);
-    use_camera = r.flag(s, "use_camera", d.use_camera);
-    index_txt = r.text(s, "index_txt", d.index_txt);
-    rotate_ang1 = r.real(s, "rotate_ang1", d.rotate_ang1);
-    rotate_ang2 = r.real(s, "rotate_ang2", d.rotate_ang2);
-    fill_part = r.flag(s, "fill_part", d.fill_part);
-    auto_leftright = r.flag(s, "auto_leftright", d.auto_leftright);
-    show_txt = r.flag(s, "show_txt", d.show_txt);
-    show_grid = r.flag(s, "show_grid", d.show_grid);
-    language = r.integer(s, "language", d.language);
-    min_app = r.flag(s, "min_app", d.min_app);
-    sort_name = r.flag(s, "sort_name", d.sort_name);
-    sort_area = r.flag(s, "sort_area", d.sort_area);
-    sort_size = r.flag(s, "sort_size", d.sort_size);
-    check_area = r.flag(s, "check_area", d.check_area);
-    min_area = r.real(s, "min_area", d.min_area);
-    ansi_code_page = r.text(s, "ansi_code_page", d.ansi_code_page);
+    for (const Key& k : kKeys) {
+        switch (k.kind) {
+        case Key::Integer:
+            this->*k.integer = r.integer(k.section, k.name, d.*k.integer);
+            break;
+        case Key::Flag:
+            this->*k.integer = r.flag(k.section, k.name, d.*k.integer);
+            break;
+        case Key::Real:
+            this->*k.real = r.real(k.section, k.name, d.*k.real);
+            break;
+        case Key::Text:
+            this->*k.text = r.text(k.section, k.name, d.*k.text);
+            break;
+        }
+    }
     chosenParts = parseIndexTxt(index_txt);
-
-    s = "mark_size";
-    mark_width = r.real(s, "mark_width", d.mark_width);
-    mark_height = r.real(s, "mark_height", d.mark_height);
-    mark_dis = r.real(s, "mark_dis", d.mark_dis);
-    mark_hdis = r.real(s, "mark_hdis", d.mark_hdis);
-    mark_val = r.integer(s, "mark_val", d.mark_val);
-    mark_inner = r.flag(s, "mark_inner", d.mark_inner);
-    mark_half = r.flag(s, "mark_half", d.mark_half);
-
-    s = "import_set";
-    combine_line = r.flag(s, "combine_line", d.combine_line);
-    auto_group = r.flag(s, "auto_group", d.auto_group);
-    dxf_txt = r.flag(s, "dxf_txt", d.dxf_txt);
-    plt_unit = r.integer(s, "plt_unit", d.plt_unit);
-    pre_deal = r.flag(s, "pre_deal", d.pre_deal);
-    deal_inout = r.flag(s, "deal_inout", d.deal_inout);
-    deal_hole = r.flag(s, "deal_hole", d.deal_hole);
-    out_color = r.integer(s, "out_color", d.out_color);
-    in_color = r.integer(s, "in_color", d.in_color);
-    txt_color = r.integer(s, "txt_color", d.txt_color);
-    hole1_color = r.integer(s, "hole1_color", d.hole1_color);
-    hole2_color = r.integer(s, "hole2_color", d.hole2_color);
-    hole3_color = r.integer(s, "hole3_color", d.hole3_color);
-    hole4_color = r.integer(s, "hole4_color", d.hole4_color);
-
-    s = "other_set";
-    g_win_startx = r.integer(s, "g_win_startx", d.g_win_startx);
-    g_win_left = r.integer(s, "g_win_left", d.g_win_left);
-    g_win_top = r.integer(s, "g_win_top", d.g_win_top);
-    g_win_right = r.integer(s, "g_win_right", d.g_win_right);
-    g_win_bottom = r.integer(s, "g_win_bottom", d.g_win_bottom);
-    autosave_s = r.integer(s, "autosave_s", d.autosave_s);
-
-    type = r.flag("prj_type", "type", d.type);
 
     recentFiles.clear();
     int32_t count = r.integer("recent_file", "count", 0);
@@ -188,37 +228,16 @@ bool Settings::saveExitGroup(const std::string& path) const {
     IniDocument doc = IniDocument::load(path);
     if (!doc.writable())
         return settingsWriteFailed(path);
-    const char* s = "mark_size";
-    setReal(doc, s, "mark_width", mark_width);
-    setReal(doc, s, "mark_height", mark_height);
-    setReal(doc, s, "mark_dis", mark_dis);
-    setReal(doc, s, "mark_hdis", mark_hdis);
-    setInt(doc, s, "mark_val", mark_val);
-    setInt(doc, s, "mark_inner", mark_inner ? 1 : 0);
-    setInt(doc, s, "mark_half", mark_half ? 1 : 0);
-
-    s = "import_set";
-    setInt(doc, s, "combine_line", combine_line ? 1 : 0);
-    setInt(doc, s, "auto_group", auto_group ? 1 : 0);
-    setInt(doc, s, "dxf_txt", dxf_txt ? 1 : 0);
-    setInt(doc, s, "pre_deal", pre_deal ? 1 : 0);
-    setInt(doc, s, "deal_inout", deal_inout ? 1 : 0);
-    setInt(doc, s, "deal_hole", deal_hole ? 1 : 0);
-    setInt(doc, s, "out_color", out_color);
-    setInt(doc, s, "in_color", in_color);
-    setInt(doc, s, "txt_color", txt_color);
-    setInt(doc, s, "hole1_color", hole1_color);
-    setInt(doc, s, "hole2_color", hole2_color);
-    setInt(doc, s, "hole3_color", hole3_color);
-    setInt(doc, s, "hole4_color", hole4_color);
-
-    s = "other_set";
-    setInt(doc, s, "g_win_startx", g_win_startx);
-    setInt(doc, s, "g_win_left", g_win_left);
-    setInt(doc, s, "g_win_top", g_win_top);
-    setInt(doc, s, "g_win_right", g_win_right);
-    setInt(doc, s, "g_win_bottom", g_win_bottom);
-    setInt(doc, s, "autosave_s", autosave_s);
+    for (const Key& k : kKeys) {
+        if (!k.writtenAtExit)
+            continue;
+        if (k.kind == Key::Real)
+            setReal(doc, k.section, k.name, this->*k.real);
+        else if (k.kind == Key::Flag)
+            setInt(doc, k.section, k.name, this->*k.integer ? 1 : 0);
+        else
+            setInt(doc, k.section, k.name, this->*k.integer);
+    }
     return doc.save(path) || settingsWriteFailed(path);
 }
 

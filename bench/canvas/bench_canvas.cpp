@@ -5,7 +5,8 @@
 // outlines with plain QPainter polylines, without the canvas, into an image of
 // the same size; both pictures must show the outlines in the same places
 // before anything is timed.
-#include "bench/common/PieceOutline.h"
+#include "bench/common/OutlinePieces.h"
+#include "bench/common/Timing.h"
 #include "model/Project.h"
 #include "settings/AppState.h"
 #include "workspace/ui/CITSViewDlg.h"
@@ -20,7 +21,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,32 +37,9 @@ constexpr int kColumns = 40;    // 40 x 25 cells over the 1200 x 900 mm area
 constexpr double kScale = 0.11; // about 27 x 12 mm per piece
 const QSize kImageSize(1920, 1080);
 
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
 PieceNode outlinePiece(int variant) {
-    bench::Outline o = bench::pieceOutline(kVertices, 0, 0, 0, variant);
-    ContourNode c;
-    for (size_t i = 0; i < o.size(); ++i) {
-        const auto& a = o[i];
-        const auto& b = o[(i + 1) % o.size()];
-        c.segments.push_back(SegmentNode::line(a.first * kScale, a.second * kScale,
-                                               b.first * kScale, b.second * kScale));
-    }
-    c.setClosed(1);
-    LayerNode l;
-    l.setOrdinal(1);
-    l.setColor(0); // black
-    l.contours.push_back(c);
-    PieceNode p;
-    p.setName("piece");
-    p.layers.push_back(l);
-    const Bounds b = pieceBounds(p);
-    scaleOffset(p.layers, 1, 1, -b.minX, -b.minY);
-    pieceBounds(p);
+    PieceNode p = bench::outlinePiece(bench::pieceOutline(kVertices, 0, 0, 0, variant), kScale);
+    p.layers[0].setColor(0); // black
     return p;
 }
 
@@ -152,16 +129,16 @@ struct Scene {
 
     double canvasRebuild() {
         canvas->setLayerDirty(1);
-        const double t0 = threadCpuMs();
+        const double t0 = bench::threadCpuMs();
         canvas->render(&target);
-        return threadCpuMs() - t0;
+        return bench::threadCpuMs() - t0;
     }
 
     double canvasHoverFrame() {
         hover(++frame % 2); // the hover piece moves: a fresh frame every time
-        const double t0 = threadCpuMs();
+        const double t0 = bench::threadCpuMs();
         canvas->render(&target);
-        return threadCpuMs() - t0;
+        return bench::threadCpuMs() - t0;
     }
 
     // Every segment's points through the same view as floating-point
@@ -190,24 +167,24 @@ struct Scene {
     }
 
     double plainRebuild() {
-        const double t0 = threadCpuMs();
+        const double t0 = bench::threadCpuMs();
         plainLayer.fill(Qt::white);
         QPainter painter(&plainLayer);
         for (const PlacedPiece& p : project.placed)
             plainPiece(painter, p.full, 0, 0);
         painter.end();
-        return threadCpuMs() - t0;
+        return bench::threadCpuMs() - t0;
     }
 
     double plainHoverFrame() {
         const QPoint at = hoverAt[++frame % 2];
-        const double t0 = threadCpuMs();
+        const double t0 = bench::threadCpuMs();
         QPainter painter(&target);
         painter.drawImage(0, 0, plainLayer);
         const CanvasView& v = canvas->view();
         plainPiece(painter, project.drawings[0].pieces[1], v.mmX(at.x()), v.mmY(at.y()));
         painter.end();
-        return threadCpuMs() - t0;
+        return bench::threadCpuMs() - t0;
     }
 };
 
@@ -244,13 +221,6 @@ void BM_PlainHoverFrame(benchmark::State& s) {
     run<&Scene::plainHoverFrame>(s, "plain hover");
 }
 
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 BENCHMARK(BM_CanvasRebuild)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -276,7 +246,7 @@ int main(int argc, char** argv) {
     } rows[] = {{"rebuild", "canvas rebuild", "plain rebuild", 50},
                 {"hover frame", "canvas hover", "plain hover", 5}};
     for (const auto& r : rows) {
-        const double a = median(samples[r.ours]), b = median(samples[r.plain]);
+        const double a = bench::median(samples[r.ours]), b = bench::median(samples[r.plain]);
         if (a == 0 || b == 0)
             continue;
         std::printf("%-12s %10.2f %10.2f %12.2fx %10.0f\n", r.label, a, b, a / b, r.target);

@@ -2,7 +2,8 @@
 // a dense layout of 30, 300 or 3000 such pieces, slid to contact. Measured
 // with the engine's box index and with a plain scan of every record (the
 // reference); both must reach the same decision before they are timed.
-#include "bench/common/PieceOutline.h"
+#include "bench/common/OutlinePieces.h"
+#include "bench/common/Timing.h"
 #include "model/Project.h"
 #include "workspace/core/CanvasView.h"
 #include "workspace/core/LayoutWorkspace.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -26,34 +26,6 @@ namespace {
 constexpr int kVertices = 800;
 constexpr int kVariants = 4;
 constexpr int kDrops = 100;
-
-PieceNode outlinePiece(const bench::Outline& o) {
-    ContourNode c;
-    for (size_t i = 0; i < o.size(); ++i) {
-        const auto& a = o[i];
-        const auto& b = o[(i + 1) % o.size()];
-        c.segments.push_back(SegmentNode::line(a.first, a.second, b.first, b.second));
-    }
-    c.setClosed(1);
-    LayerNode l;
-    l.setOrdinal(1);
-    l.contours.push_back(c);
-    PieceNode p;
-    p.setName("piece");
-    p.layers.push_back(l);
-    const Bounds b = pieceBounds(p);
-    scaleOffset(p.layers, 1, 1, -b.minX, -b.minY);
-    pieceBounds(p);
-    return p;
-}
-
-// Processor time of this thread: steadier than wall time on a machine that
-// other jobs share.
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
 
 struct Drop {
     PointPx press, release;
@@ -71,7 +43,7 @@ struct Scene {
         DrawingRecord d;
         for (int v = 0; v < kVariants; ++v) {
             d.pieces.push_back(
-                outlinePiece(bench::pieceOutline(kVertices, 0, 0, v % 2 ? M_PI : 0, v)));
+                bench::outlinePiece(bench::pieceOutline(kVertices, 0, 0, v % 2 ? M_PI : 0, v)));
             PieceCount c = PieceCount::withDefaults("piece", "1");
             c.setLeftPlanned(1 << 30);
             c.setFootMode(0);
@@ -130,9 +102,9 @@ struct Scene {
         ws->leftDown(d.press);
         ws->mouseMove(d.release);
         const size_t before = project.placed.size();
-        const double t0 = threadCpuMs();
+        const double t0 = bench::threadCpuMs();
         ws->leftUp(d.release);
-        const double t1 = threadCpuMs();
+        const double t1 = bench::threadCpuMs();
         placed = project.placed.size() > before;
         ws->rightDoubleClick(d.release); // let go of the current piece
         if (placed) {

@@ -4,7 +4,7 @@
 // reference, the shoelace area of the outline alone where the outline is
 // known to be the first contour. Both must agree on the area before anything
 // is timed; the ratio is what telling outlines from holes costs.
-#include "bench/common/PieceOutline.h"
+#include "bench/common/OutlinePieces.h"
 #include "io/core/MaterialUse.h"
 #include "model/Project.h"
 #include "platform/LargePages.h"
@@ -25,17 +25,6 @@ constexpr int kHoles = 6;
 constexpr int kHoleVertices = 32;
 constexpr double kScale = 0.11;
 
-ContourNode closedContour(const bench::Outline& o) {
-    ContourNode c;
-    for (size_t i = 0; i < o.size(); ++i) {
-        const auto& a = o[i];
-        const auto& b = o[(i + 1) % o.size()];
-        c.segments.push_back(SegmentNode::line(a.first, a.second, b.first, b.second));
-    }
-    c.setClosed(1);
-    return c;
-}
-
 Project layout() {
     Project p;
     for (int i = 0; i < kPieces; ++i) {
@@ -45,7 +34,7 @@ Project layout() {
         PieceNode piece;
         LayerNode outer;
         outer.setOrdinal(1);
-        outer.contours.push_back(closedContour(o));
+        outer.contours.push_back(bench::closedContour(o));
         LayerNode holes;
         holes.setOrdinal(2);
         for (int h = 0; h < kHoles; ++h) {
@@ -55,7 +44,7 @@ Project layout() {
                 const double t = 2 * M_PI * k / kHoleVertices;
                 circle.push_back({cx + r * std::cos(t), r * std::sin(t)});
             }
-            holes.contours.push_back(closedContour(circle));
+            holes.contours.push_back(bench::closedContour(circle));
         }
         piece.layers = {outer, holes};
         PlacedPiece placed = PlacedPiece::make(piece, 0, 0, 1);

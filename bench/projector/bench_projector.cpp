@@ -2,7 +2,8 @@
 // about 800 segments, outlined and filled) on two 1920 x 1080 tiles through a
 // keystoned 40 x 30 grid, one overlay frame with a filled piece in hand, and
 // the grid mapping by the fast cell search beside the plain scan of cells.
-#include "bench/common/PieceOutline.h"
+#include "bench/common/OutlinePieces.h"
+#include "bench/common/Timing.h"
 #include "model/Project.h"
 #include "platform/LargePages.h"
 #include "projection/core/ProjectorMap.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <random>
 
@@ -28,23 +28,6 @@ constexpr int kPieces = 500;
 constexpr int kOuterSegments = 700;
 constexpr int kHoleSegments = 100;
 constexpr int kMapPoints = 200000;
-
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-
-ContourNode closedContour(const bench::Outline& o) {
-    ContourNode c;
-    for (size_t i = 0; i < o.size(); ++i) {
-        const auto& a = o[i];
-        const auto& b = o[(i + 1) % o.size()];
-        c.segments.push_back(SegmentNode::line(a.first, a.second, b.first, b.second));
-    }
-    c.setClosed(1);
-    return c;
-}
 
 /// A piece of about 800 segments, 62 x 28 mm, with a round hole.
 PieceNode makePiece(double cx, double cy, int variant) {
@@ -59,7 +42,7 @@ PieceNode makePiece(double cx, double cy, int variant) {
     PieceNode piece;
     LayerNode layer;
     layer.setColor(0x00ffffff);
-    layer.contours = {closedContour(outer), closedContour(hole)};
+    layer.contours = {bench::closedContour(outer), bench::closedContour(hole)};
     piece.layers.push_back(layer);
     return piece;
 }
@@ -119,7 +102,7 @@ struct Scene {
     }
 
     double staticLayer(bool filled) {
-        const double t0 = threadCpuMs();
+        const double t0 = bench::threadCpuMs();
         cache.fill(Qt::black);
         QPainter p(&cache);
         ProjectorPainter painter(map);
@@ -127,11 +110,11 @@ struct Scene {
         painter.drawFrame(p);
         painter.drawPlaced(p, scene);
         p.end();
-        return threadCpuMs() - t0;
+        return bench::threadCpuMs() - t0;
     }
 
     double overlayFrame() {
-        const double t0 = threadCpuMs();
+        const double t0 = bench::threadCpuMs();
         QPainter p(&frame);
         p.drawImage(0, 0, cache);
         ProjectorPainter painter(map);
@@ -145,11 +128,11 @@ struct Scene {
         h.fillColor = 0x00a0ff;
         painter.drawHand(p, scene, h);
         p.end();
-        return threadCpuMs() - t0;
+        return bench::threadCpuMs() - t0;
     }
 
     double mapAll(bool fast) {
-        const double t0 = threadCpuMs();
+        const double t0 = bench::threadCpuMs();
         long sum = 0;
         ProjectorMap::Hint hint; // carried from point to point, as the tracer does
         for (const auto& [x, y] : points) {
@@ -157,7 +140,7 @@ struct Scene {
             sum += px ? px->x + px->y : 1;
         }
         benchmark::DoNotOptimize(sum);
-        return threadCpuMs() - t0;
+        return bench::threadCpuMs() - t0;
     }
 };
 
@@ -209,13 +192,6 @@ void BM_MapScan(benchmark::State& st) {
     run(st, "map scan", [](Scene& s) { return s.mapAll(false); });
 }
 
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 } // namespace plaquet
 
@@ -246,8 +222,9 @@ int main(int argc, char** argv) {
                 {"overlay frame", "overlay", 5}};
     for (const auto& r : rows)
         if (!samples[r.key].empty())
-            std::printf("%-18s %10.2f %10.0f\n", r.label, median(samples[r.key]), r.target);
-    const double fast = median(samples["map fast"]), scan = median(samples["map scan"]);
+            std::printf("%-18s %10.2f %10.0f\n", r.label, bench::median(samples[r.key]), r.target);
+    const double fast = bench::median(samples["map fast"]),
+                 scan = bench::median(samples["map scan"]);
     if (fast > 0 && scan > 0)
         std::printf("%zu trace points: fast search %.2f ms, plain scan %.2f ms, scan/fast %.1fx (target 20x)\n",
                     scene().points.size(), fast, scan, scan / fast);

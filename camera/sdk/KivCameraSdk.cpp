@@ -257,18 +257,50 @@ KCS_EXPORT int KCS_CloseDevice(KcsHandle handle) {
     return KCS_OK;
 }
 
+namespace {
+
+// Current value and bounds of an integer node; bounds the node does not give
+// are the current value.
+int integerRange(ArvDevice* device, const char* node, gint64* current, gint64* min, gint64* max) {
+    GError* error = nullptr;
+    *current = arv_device_get_integer_feature_value(device, node, &error);
+    if (error) return errorOf(error);
+    *min = *max = *current;
+    arv_device_get_integer_feature_bounds(device, node, min, max, &error);
+    if (error) g_clear_error(&error);
+    return KCS_OK;
+}
+
+// The same for a float node, as the float value the interface hands out.
+int floatRange(ArvDevice* device, const char* node, KcsFloatValue* value) {
+    GError* error = nullptr;
+    double current = arv_device_get_float_feature_value(device, node, &error);
+    if (error) return errorOf(error);
+    double lo = current, hi = current;
+    arv_device_get_float_feature_bounds(device, node, &lo, &hi, &error);
+    if (error) g_clear_error(&error);
+    *value = {static_cast<float>(current), static_cast<float>(lo), static_cast<float>(hi)};
+    return KCS_OK;
+}
+
+// The exposure node of the standard naming, else of the older one; null when neither.
+const char* exposureNode(ArvDevice* device) {
+    return featureAvailable(device, "ExposureTime")      ? "ExposureTime"
+           : featureAvailable(device, "ExposureTimeAbs") ? "ExposureTimeAbs"
+                                                         : nullptr;
+}
+
+}  // namespace
+
 KCS_EXPORT int KCS_GetIntValue(KcsHandle handle, const char* node, KcsIntValue* value) {
     auto* d = static_cast<Device*>(handle);
     ArvDevice* device = arvDevice(d);
     if (!device) return KCS_E_HANDLE;
     if (!node || !value) return KCS_E_PARAMETER;
     if (!featureAvailable(device, node)) return KCS_E_NOT_FOUND;
+    const int rc = integerRange(device, node, &value->current, &value->min, &value->max);
+    if (rc != KCS_OK) return rc;
     GError* error = nullptr;
-    value->current = arv_device_get_integer_feature_value(device, node, &error);
-    if (error) return errorOf(error);
-    value->min = value->max = value->current;
-    arv_device_get_integer_feature_bounds(device, node, &value->min, &value->max, &error);
-    if (error) g_clear_error(&error);
     value->inc = arv_device_get_integer_feature_increment(device, node, &error);
     if (error) g_clear_error(&error);
     return KCS_OK;
@@ -403,9 +435,7 @@ KCS_EXPORT int KCS_SetExposureTime(KcsHandle handle, float us) {
     auto* d = static_cast<Device*>(handle);
     ArvDevice* device = arvDevice(d);
     if (!device) return KCS_E_HANDLE;
-    const char* node = featureAvailable(device, "ExposureTime")      ? "ExposureTime"
-                       : featureAvailable(device, "ExposureTimeAbs") ? "ExposureTimeAbs"
-                                                                     : nullptr;
+    const char* node = exposureNode(device);
     if (!node) return KCS_E_SUPPORT;
     GError* error = nullptr;
     arv_device_set_float_feature_value(device, node, us, &error);
@@ -417,18 +447,9 @@ KCS_EXPORT int KCS_GetExposureTime(KcsHandle handle, KcsFloatValue* value) {
     ArvDevice* device = arvDevice(d);
     if (!device) return KCS_E_HANDLE;
     if (!value) return KCS_E_PARAMETER;
-    const char* node = featureAvailable(device, "ExposureTime")      ? "ExposureTime"
-                       : featureAvailable(device, "ExposureTimeAbs") ? "ExposureTimeAbs"
-                                                                     : nullptr;
+    const char* node = exposureNode(device);
     if (!node) return KCS_E_SUPPORT;
-    GError* error = nullptr;
-    double current = arv_device_get_float_feature_value(device, node, &error);
-    if (error) return errorOf(error);
-    double lo = current, hi = current;
-    arv_device_get_float_feature_bounds(device, node, &lo, &hi, &error);
-    if (error) g_clear_error(&error);
-    *value = {static_cast<float>(current), static_cast<float>(lo), static_cast<float>(hi)};
-    return KCS_OK;
+    return floatRange(device, node, value);
 }
 
 KCS_EXPORT int KCS_SetGain(KcsHandle handle, float gain) {
@@ -450,22 +471,11 @@ KCS_EXPORT int KCS_GetGain(KcsHandle handle, KcsFloatValue* value) {
     ArvDevice* device = arvDevice(d);
     if (!device) return KCS_E_HANDLE;
     if (!value) return KCS_E_PARAMETER;
-    GError* error = nullptr;
-    if (featureAvailable(device, "Gain")) {
-        double current = arv_device_get_float_feature_value(device, "Gain", &error);
-        if (error) return errorOf(error);
-        double lo = current, hi = current;
-        arv_device_get_float_feature_bounds(device, "Gain", &lo, &hi, &error);
-        if (error) g_clear_error(&error);
-        *value = {static_cast<float>(current), static_cast<float>(lo), static_cast<float>(hi)};
-        return KCS_OK;
-    }
+    if (featureAvailable(device, "Gain")) return floatRange(device, "Gain", value);
     if (featureAvailable(device, "GainRaw")) {
-        gint64 current = arv_device_get_integer_feature_value(device, "GainRaw", &error);
-        if (error) return errorOf(error);
-        gint64 lo = current, hi = current;
-        arv_device_get_integer_feature_bounds(device, "GainRaw", &lo, &hi, &error);
-        if (error) g_clear_error(&error);
+        gint64 current = 0, lo = 0, hi = 0;
+        const int rc = integerRange(device, "GainRaw", &current, &lo, &hi);
+        if (rc != KCS_OK) return rc;
         *value = {static_cast<float>(current), static_cast<float>(lo), static_cast<float>(hi)};
         return KCS_OK;
     }

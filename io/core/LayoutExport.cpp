@@ -3,6 +3,7 @@
 #include "io/core/LayoutExport.h"
 
 #include "io/core/LayoutSummary.h"
+#include "io/core/XmlEscape.h"
 #include "model/RingOperations.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
@@ -146,29 +147,6 @@ std::string dxfText(const std::string& utf8, const std::string& encoding) {
             enc = buf;
         }
         out += enc;
-    }
-    return out;
-}
-
-std::string xmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
     }
     return out;
 }

@@ -4,10 +4,11 @@
 #include "projection/ui/CPrjGraphicLibDlg.h"
 
 #include "model/Project.h"
-#include "platform/TextCodec.h"
+#include "platform/qt/NarrowText.h"
 #include "settings/SettingsKeys.h"
 #include "workspace/core/FootStatus.h"
 #include "workspace/core/LayoutWorkspace.h"
+#include "workspace/core/LibraryColours.h"
 #include "workspace/core/LibraryLabel.h"
 #include "workspace/ui/LibraryScrollBars.h"
 #include "workspace/ui/PieceDrawing.h"
@@ -17,24 +18,6 @@
 #include <QWheelEvent>
 
 namespace plaquet {
-
-namespace {
-
-const QColor kDoneFill(0, 255, 0);
-const QColor kHoverFill(232, 232, 255);
-const QColor kCurrentFill(200, 200, 255);
-const QColor kCurrentFoot(0, 255, 128);
-const QColor kOtherFoot(200, 200, 200);
-
-QString fromNarrow(const std::string& narrow) {
-    return QString::fromStdString(narrowToUtf8(narrow));
-}
-
-FootCounts countsOf(const PieceCount& c) {
-    return {c.leftPlanned(), c.leftCompleted(), c.rightPlanned(), c.rightCompleted(), c.footMode()};
-}
-
-} // namespace
 
 CPrjGraphicLibDlg::CPrjGraphicLibDlg(const AppState& state, QWidget* parent)
     : QAbstractScrollArea(parent), mState(state) {
@@ -125,11 +108,12 @@ void CPrjGraphicLibDlg::paintEvent(QPaintEvent*) {
                 continue;
             const QRect cell(r.left, r.top, r.width(), LibraryLayout::kCellSize);
             const PieceCount& c = drawing.counts[p];
-            QColor fill = pieceDone(countsOf(c)) ? kDoneFill : QColor(Qt::white);
+            QColor fill = pieceDone(footCountsOf(c)) ? colorFromRgb(libraryColours::kDoneFill)
+                                                     : QColor(Qt::white);
             if (mHover.row == d && mHover.column == col && c.leftCompleted() < c.leftPlanned())
-                fill = kHoverFill;
+                fill = colorFromRgb(libraryColours::kHoverFill);
             if (current.drawing == d && current.piece == p)
-                fill = kCurrentFill;
+                fill = colorFromRgb(libraryColours::kMarkedFill);
             painter.fillRect(cell, fill);
 
             const MergedCopy* merged = drawing.mergedCopyOf(size_t(p));
@@ -142,9 +126,11 @@ void CPrjGraphicLibDlg::paintEvent(QPaintEvent*) {
             if (c.footMode() == 1 || c.footMode() == 2) {
                 const int z = LibraryLayout::kFootZone;
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(c.footMode() == 1 ? kCurrentFoot : kOtherFoot);
+                painter.setBrush(colorFromRgb(c.footMode() == 1 ? libraryColours::kCurrentFoot
+                                                                : libraryColours::kOtherFoot));
                 painter.drawEllipse(QRect(r.left, r.bottom - z, z, z));
-                painter.setBrush(c.footMode() == 2 ? kCurrentFoot : kOtherFoot);
+                painter.setBrush(colorFromRgb(c.footMode() == 2 ? libraryColours::kCurrentFoot
+                                                                : libraryColours::kOtherFoot));
                 painter.drawEllipse(QRect(r.right - z, r.bottom - z, z, z));
                 painter.setBrush(Qt::NoBrush);
             }
@@ -219,7 +205,7 @@ void CPrjGraphicLibDlg::leftClick(QPoint at) {
     const int piece = mVisible.pieceAt(cell.row, cell.column);
     PieceCount& c = mProject->drawings[cell.row].counts[piece];
     const FootZone zone = LibraryLayout::footZoneAt(mLayout.cellRect(cell.row, cell.column), at.x(), at.y());
-    c.setFootMode(footAfterCellClick(c.footMode(), footStatus(countsOf(c)), zone));
+    c.setFootMode(footAfterCellClick(c.footMode(), footStatus(footCountsOf(c)), zone));
     // The engine builds the hover copies, mirrored for the right foot.
     if (mWorkspace)
         mWorkspace->takePiece(cell.row, piece);

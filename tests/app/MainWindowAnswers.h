@@ -41,8 +41,8 @@ struct Answers {
     }
 };
 
-/// Answers the modal dialogs the main window opens (default: Cancel) for as
-/// long as it lives, and records their classes.
+/// Answers the modal dialogs the main window opens: records the class of
+/// each one and hands it to `answer` (default: Cancel), for as long as it lives.
 struct Dialogs {
     std::vector<std::string> shown;
     std::function<int(QDialog&)> answer = [](QDialog& d) {
@@ -57,6 +57,10 @@ struct Dialogs {
     }
     ~Dialogs() {
         CPlaquetDlg::runDialog = [](QDialog& d) { return d.exec(); };
+    }
+    /// How many dialogs of class T were shown.
+    template <class T> int count() const {
+        return int(std::count(shown.begin(), shown.end(), T::staticMetaObject.className()));
     }
 };
 

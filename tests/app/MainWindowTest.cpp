@@ -21,6 +21,7 @@
 #include "../WidgetFind.h"
 #include "../platform/TempDir.h"
 #include "../tools/SimulatorProcess.h"
+#include "MainWindowAnswers.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -35,50 +36,8 @@
 namespace plaquet {
 namespace {
 
-struct Answers {
-    std::vector<QString> asked; // texts of the questions, in order
-    std::vector<QMessageBox::StandardButton> replies;
-    QString file;
-    int pickedFiles = 0;
-
-    void attach(CPlaquetDlg& dlg) {
-        dlg.setAsker([this](const QString&, const QString& text, QMessageBox::StandardButtons,
-                            QMessageBox::StandardButton def) {
-            asked.push_back(text);
-            if (replies.empty())
-                return def;
-            auto r = replies.front();
-            replies.erase(replies.begin());
-            return r;
-        });
-        dlg.setFilePicker([this](bool, const QString&) {
-            ++pickedFiles;
-            return file;
-        });
-    }
-};
-
-/// Answers the modal dialogs the main window opens: records the class of
-/// each one and hands it to `answer` (default: Cancel), for as long as it lives.
-struct Dialogs {
-    std::vector<std::string> shown;
-    std::function<int(QDialog&)> answer = [](QDialog& d) {
-        d.reject();
-        return int(QDialog::Rejected);
-    };
-    Dialogs() {
-        CPlaquetDlg::runDialog = [this](QDialog& d) {
-            shown.push_back(d.metaObject()->className());
-            return answer(d);
-        };
-    }
-    ~Dialogs() {
-        CPlaquetDlg::runDialog = [](QDialog& d) { return d.exec(); };
-    }
-    template <class T> int count() const {
-        return int(std::count(shown.begin(), shown.end(), T::staticMetaObject.className()));
-    }
-};
+using test::Answers;
+using test::Dialogs;
 
 /// Settings files and para.dat go to a folder of the test's own; the
 /// settings and machine values are put back afterwards.

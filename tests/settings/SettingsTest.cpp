@@ -115,3 +115,34 @@ TEST(Settings, DxfNamingKeysLeaveIndexTxtWhenNoPartsAreChosen) {
     ASSERT_TRUE(s.saveDxfNamingKeys(path));
     EXPECT_EQ(ini.ReadString("layout_set", "index_txt"), "2_0");
 }
+
+TEST(Settings, ExitGroupBytesInKeyOrderAndStableAcrossReload) {
+    test::TempDir dir;
+    const std::string path = dir.write("layout_cfg.ini", "");
+    Settings s;
+    // Every value differs from its default, and every number but the switches
+    // from the others, so a key written from the wrong member shows.
+    s.mark_width = 1.25, s.mark_height = 2.75, s.mark_dis = 3.5, s.mark_hdis = 4.125;
+    s.mark_val = 41, s.mark_inner = 0, s.mark_half = 7; // a flag is written as 0 or 1
+    s.combine_line = 1, s.auto_group = 1, s.dxf_txt = 1, s.pre_deal = 1, s.deal_inout = 1;
+    s.deal_hole = 1, s.out_color = 101, s.in_color = 102, s.txt_color = 103, s.hole1_color = 104;
+    s.hole2_color = 105, s.hole3_color = 106, s.hole4_color = 107, s.g_win_startx = 201;
+    s.g_win_left = 202, s.g_win_top = 203, s.g_win_right = 204, s.g_win_bottom = 205;
+    s.autosave_s = 206, s.plt_unit = 40, s.layout_dis = 9;
+    ASSERT_TRUE(s.saveExitGroup(path));
+    const std::string first = dir.read("layout_cfg.ini");
+    EXPECT_EQ(first, "[mark_size]\r\nmark_width=1.250000\r\nmark_height=2.750000\r\n"
+                     "mark_dis=3.500000\r\nmark_hdis=4.125000\r\nmark_val=41\r\nmark_inner=0\r\n"
+                     "mark_half=1\r\n[import_set]\r\ncombine_line=1\r\nauto_group=1\r\n"
+                     "dxf_txt=1\r\npre_deal=1\r\ndeal_inout=1\r\ndeal_hole=1\r\n"
+                     "out_color=101\r\nin_color=102\r\ntxt_color=103\r\nhole1_color=104\r\n"
+                     "hole2_color=105\r\nhole3_color=106\r\nhole4_color=107\r\n[other_set]\r\n"
+                     "g_win_startx=201\r\ng_win_left=202\r\ng_win_top=203\r\n"
+                     "g_win_right=204\r\ng_win_bottom=205\r\nautosave_s=206\r\n");
+
+    Settings again;
+    again.load(path);
+    dir.write("layout_cfg.ini", "");
+    ASSERT_TRUE(again.saveExitGroup(path));
+    EXPECT_EQ(dir.read("layout_cfg.ini"), first);
+}

@@ -1,6 +1,7 @@
 // JSON and SVG views of received layouts.
 #include "LayoutWriter.h"
 
+#include "io/core/XmlEscape.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -40,29 +41,6 @@ std::string num(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f", v);
     return buf;
-}
-
-std::string escapeXml(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 std::string colour(uint32_t rgb) {
@@ -167,7 +145,7 @@ std::string layoutSvg(const DecodedLayout& layout) {
                                narrowToUtf8(layout.labels[i].field(2));
             svg += "<text x=\"" + num((box.minX + box.maxX) / 2) + "\" y=\"" +
                    num((box.minY + box.maxY) / 2) +
-                   "\" font-size=\"5\" text-anchor=\"middle\" fill=\"#c00000\">" + escapeXml(text) +
+                   "\" font-size=\"5\" text-anchor=\"middle\" fill=\"#c00000\">" + xmlEscape(text) +
                    "</text>\n";
         }
         svg += "</g>\n";

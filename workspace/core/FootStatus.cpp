@@ -1,7 +1,13 @@
 // Foot status of a piece and the library's foot-zone clicks.
 #include "workspace/core/FootStatus.h"
 
+#include "model/PieceCount.h"
+
 namespace plaquet {
+
+FootCounts footCountsOf(const PieceCount& c) {
+    return {c.leftPlanned(), c.leftCompleted(), c.rightPlanned(), c.rightCompleted(), c.footMode()};
+}
 
 FootStatus footStatus(const FootCounts& c) {
     // 64-bit so that extreme counts in a damaged project cannot overflow.

@@ -8,6 +8,8 @@
 
 namespace plaquet {
 
+struct PieceCount;
+
 /// The quantities of one piece that the foot rules read.
 struct FootCounts {
     int32_t leftPlanned = 0;
@@ -16,6 +18,9 @@ struct FootCounts {
     int32_t rightCompleted = 0;
     int32_t footMode = 0; ///< 0 left/right layout off; 1 left next; 2 right next
 };
+
+/// The foot counts of a piece's quantity record.
+FootCounts footCountsOf(const PieceCount& c);
 
 enum class FootStatus { Open, BothOpen, LeftOnly, RightOnly, Done };
 

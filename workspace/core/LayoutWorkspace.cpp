@@ -63,10 +63,7 @@ PieceCount* LayoutWorkspace::countOf(int drawing, int piece) {
 
 FootCounts LayoutWorkspace::footCounts(int drawing, int piece) const {
     auto* c = const_cast<LayoutWorkspace*>(this)->countOf(drawing, piece);
-    if (!c)
-        return {};
-    return {c->leftPlanned(), c->leftCompleted(), c->rightPlanned(), c->rightCompleted(),
-            c->footMode()};
+    return c ? footCountsOf(*c) : FootCounts{};
 }
 
 FootStatus LayoutWorkspace::currentStatus() const {

@@ -4,8 +4,9 @@
 
 #include "settings/LanguageTable.h"
 #include "model/Project.h"
-#include "platform/TextCodec.h"
+#include "platform/qt/NarrowText.h"
 #include "workspace/core/FootStatus.h"
+#include "workspace/core/LibraryColours.h"
 #include "workspace/core/LibraryEdits.h"
 #include "workspace/core/LibraryLabel.h"
 #include "workspace/ui/CITSViewDlg.h"
@@ -26,19 +27,6 @@ namespace plaquet {
 namespace {
 
 const QColor kPanelBack(192, 192, 192);
-const QColor kDoneFill(0, 255, 0);
-const QColor kHoverFill(232, 232, 255);
-const QColor kMultiFill(200, 200, 255);
-const QColor kCurrentFoot(0, 255, 128);
-const QColor kOtherFoot(200, 200, 200);
-
-QString fromNarrow(const std::string& narrow) {
-    return QString::fromStdString(narrowToUtf8(narrow));
-}
-
-FootCounts footCounts(const PieceCount& c) {
-    return {c.leftPlanned(), c.leftCompleted(), c.rightPlanned(), c.rightCompleted(), c.footMode()};
-}
 
 QFont labelFont() {
     return QFont(QStringLiteral("Microsoft Sans Serif"), 10);
@@ -151,12 +139,12 @@ void CGraphicLibDlg::paintEvent(QPaintEvent*) {
                 continue;
             QRect cell(r.left, r.top, r.width(), LibraryLayout::kCellSize);
             const PieceCount& c = drawing.counts[p];
-            FootCounts fc = footCounts(c);
-            QColor fill = pieceDone(fc) ? kDoneFill : QColor(Qt::white);
+            QColor fill = pieceDone(footCountsOf(c)) ? colorFromRgb(libraryColours::kDoneFill)
+                                                     : QColor(Qt::white);
             if (mHover.row == d && mHover.column == col && c.leftCompleted() < c.leftPlanned())
-                fill = kHoverFill;
+                fill = colorFromRgb(libraryColours::kHoverFill);
             if (std::find(mMulti.begin(), mMulti.end(), Pair{d, p}) != mMulti.end())
-                fill = kMultiFill;
+                fill = colorFromRgb(libraryColours::kMarkedFill);
             painter.fillRect(cell, fill);
 
             // Thumbnail: the merged copy when there is one, scaled into the
@@ -168,9 +156,11 @@ void CGraphicLibDlg::paintEvent(QPaintEvent*) {
             if (c.footMode() == 1 || c.footMode() == 2) {
                 const int z = LibraryLayout::kFootZone;
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(c.footMode() == 1 ? kCurrentFoot : kOtherFoot);
+                painter.setBrush(colorFromRgb(c.footMode() == 1 ? libraryColours::kCurrentFoot
+                                                                : libraryColours::kOtherFoot));
                 painter.drawEllipse(QRect(r.left, r.bottom - z, z, z));
-                painter.setBrush(c.footMode() == 2 ? kCurrentFoot : kOtherFoot);
+                painter.setBrush(colorFromRgb(c.footMode() == 2 ? libraryColours::kCurrentFoot
+                                                                : libraryColours::kOtherFoot));
                 painter.drawEllipse(QRect(r.right - z, r.bottom - z, z, z));
                 painter.setBrush(Qt::NoBrush);
             }
@@ -234,7 +224,7 @@ void CGraphicLibDlg::takeCell(CellHit cell, QPoint at) {
     PieceCount& c = mProject->drawings[cell.row].counts[piece];
     FootZone zone =
         LibraryLayout::footZoneAt(mLayout.cellRect(cell.row, cell.column), at.x(), at.y());
-    c.setFootMode(footAfterCellClick(c.footMode(), footStatus(footCounts(c)), zone));
+    c.setFootMode(footAfterCellClick(c.footMode(), footStatus(footCountsOf(c)), zone));
     // The engine builds the hover copies, mirrored for the right foot.
     if (mCanvas)
         mCanvas->takePiece(cell.row, piece);

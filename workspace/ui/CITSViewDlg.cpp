@@ -8,7 +8,7 @@
 #include "settings/AppState.h"
 #include "model/Project.h"
 #include "model/RingOperations.h"
-#include "platform/TextCodec.h"
+#include "platform/qt/NarrowText.h"
 #include "platform/qt/TextIds.h"
 #include "workspace/core/LibraryLabel.h"
 #include "workspace/ui/PieceDrawing.h"
@@ -32,10 +32,6 @@ const QColor kDragLine(0, 255, 0);
 const QColor kOverlayColor(0, 255, 0);
 const QColor kSelectionPen(251, 116, 14);
 const QColor kRubberBand(255, 0, 0);
-
-QString fromNarrow(const std::string& narrow) {
-    return QString::fromStdString(narrowToUtf8(narrow));
-}
 
 } // namespace
 

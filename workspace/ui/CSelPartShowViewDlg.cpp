@@ -3,7 +3,7 @@
 #include "settings/MessageTexts.h"
 
 #include "settings/LanguageTable.h"
-#include "platform/TextCodec.h"
+#include "platform/qt/NarrowText.h"
 #include "workspace/core/DisplaySelection.h"
 #include "workspace/core/LibraryLabel.h"
 #include "workspace/ui/PieceDrawing.h"
@@ -22,10 +22,6 @@ const QColor kVisibleFill(230, 230, 255);
 
 QFont previewFont() {
     return QFont(QStringLiteral("Microsoft Sans Serif"), 10);
-}
-
-QString narrowText(const std::string& narrow) {
-    return QString::fromStdString(narrowToUtf8(narrow));
 }
 
 } // namespace
@@ -90,9 +86,8 @@ void CSelPartShowViewDlg::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::black);
         QString counts = countsText(c, QStringLiteral("  "));
         painter.drawText(cell.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop, counts);
-        QString label = QString::fromStdU32String(
-            libraryLabel(narrowText(c.name()).toStdU32String(),
-                         narrowText(c.sizeText()).toStdU32String()));
+        QString label = QString::fromStdU32String(libraryLabel(
+            fromNarrow(c.name()).toStdU32String(), fromNarrow(c.sizeText()).toStdU32String()));
         painter.drawText(QRect(cell.left(), cell.bottom() + 1, cell.width(), kGapY),
                          Qt::AlignHCenter | Qt::AlignTop,
                          QString::fromStdU32String(

@@ -1,6 +1,7 @@
 // The layout export read back: by our own DXF reader and by ezdxf the placed
 // outlines come back within 0.01 mm on the layers of their kinds, with the
-// labels; the SVG's paths have the same boxes; an empty layout gives the frame.
+// labels; the SVG's paths have the same boxes, and a small drawing's SVG is byte for
+// byte what it was; an empty layout gives the frame.
 #include "io/core/LayoutExport.h"
 #include "LayoutOutputFixtures.h"
 #include "libs/dxfreader/DxfReader.h"
@@ -307,4 +308,29 @@ TEST(LayoutExport, UnwritableTargetIsReportedAndWritesNothingHalf) {
     const std::string dxf = layoutToDxf(d, "UTF-8");
     EXPECT_NE(dxf.find("ANSI_1252"), std::string::npos);
     EXPECT_NE(dxf.find("\\U+978B\\U+9762#38"), std::string::npos);
+}
+
+TEST(LayoutExport, SvgOfASmallDrawingByteForByte) {
+    LayoutExportDrawing d;
+    d.workWidthMm = 100, d.workHeightMm = 50.5;
+    d.polylines = {{ContourKind::Outer, {{10, 5}, {30.25, 5}, {30.25, 20}}, true},
+                   {ContourKind::Inner, {{12, 6}, {14, 8.125}}, false}};
+    d.labels = {{"a<&>\"b'", 20, 12.5, 3}};
+    EXPECT_EQ(layoutToSvg(d),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"100mm\" "
+              "height=\"50.5mm\" viewBox=\"0 0 100 50.5\">\n"
+              "<g id=\"FRAME\" fill=\"none\" stroke=\"#808080\" stroke-width=\"0.3\">\n"
+              "<path d=\"M0 0 L100 0 L100 50.5 L0 50.5 Z\"/>\n</g>\n"
+              "<g id=\"OUTER\" fill=\"none\" stroke=\"#000000\" stroke-width=\"0.3\">\n"
+              "<path d=\"M10 5 L30.25 5 L30.25 20 Z\"/>\n</g>\n"
+              "<g id=\"INNER\" fill=\"none\" stroke=\"#008080\" stroke-width=\"0.3\">\n"
+              "<path d=\"M12 6 L14 8.125\"/>\n</g>\n"
+              "<g id=\"HOLE\" fill=\"none\" stroke=\"#ff0000\" stroke-width=\"0.3\">\n</g>\n"
+              "<g id=\"MARK\" fill=\"none\" stroke=\"#ff00ff\" stroke-width=\"0.3\">\n</g>\n"
+              "<g id=\"TEXT\" fill=\"none\" stroke=\"#0000ff\" stroke-width=\"0.3\">\n</g>\n"
+              "<g id=\"LABEL\" fill=\"#008000\" font-family=\"sans-serif\" "
+              "text-anchor=\"middle\" dominant-baseline=\"central\">\n"
+              "<text x=\"20\" y=\"12.5\" font-size=\"3\">a&lt;&amp;&gt;&quot;b'</text>\n"
+              "</g>\n</svg>\n");
 }
