@@ -45,6 +45,7 @@ protected:
             GTEST_SKIP() << KCS_MODULE_FILE << " was not built (no Aravis)";
         CameraTest::SetUp();
         useCameraLayer(true);
+        framesAtStart = VisionCameraHIK::FramesCopied();
         fake = std::make_unique<FakeCamera>();
         ASSERT_EQ(fake->start("PLQ0019"), "");
     }
@@ -59,9 +60,11 @@ protected:
         EXPECT_EQ(manager->GetImageBuffer(0, out.data()), 0);
         return out;
     }
-    // The stream's first frame, or the first after `before` frames: a loaded
-    // machine may take longer to start a stream than a photograph waits.
-    static ::testing::AssertionResult framesArrive(uint64_t before = 0) {
+    // The stream's first frame since the test began, or the first after
+    // `before` frames (the count is process-wide): a loaded machine may take
+    // longer to start a stream than a photograph waits.
+    ::testing::AssertionResult framesArrive() { return framesArrive(framesAtStart); }
+    static ::testing::AssertionResult framesArrive(uint64_t before) {
         for (int i = 0; i < 100 && VisionCameraHIK::FramesCopied() <= before; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (VisionCameraHIK::FramesCopied() > before) return ::testing::AssertionSuccess();
@@ -74,6 +77,7 @@ protected:
     }
 
     std::unique_ptr<FakeCamera> fake;
+    uint64_t framesAtStart = 0;
 };
 
 }  // namespace
