@@ -138,8 +138,9 @@ TEST(DrawingLimits, PiecesLargerThanACuttingTableAreTold) {
     for (const auto& c : cases) {
         std::string problem = pieceExtentProblem("the plot", c.minX, c.minY, c.maxX, c.maxY);
         EXPECT_EQ(problem.empty(), c.ok) << problem;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_EQ(problem.rfind("the plot ", 0), 0u) << problem;
+        }
     }
 }
 
