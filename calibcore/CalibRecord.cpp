@@ -126,6 +126,8 @@ bool writeCalibRecord(const std::string& path, const char* section, const CalibR
         fs::remove(work, ec);
         return false;
     };
+    // The whole record in one write of the work copy.
+    ini.BeginBatch();
     if (!ini.DeleteSection(kRadialSection) || !ini.DeleteSection(kNinePointSection))
         return fail();
 
@@ -191,7 +193,7 @@ bool writeCalibRecord(const std::string& path, const char* section, const CalibR
         putD(p + "CenterX", (b.minX + b.maxX) / 2);
         putD(p + "CenterY", (b.minY + b.maxY) / 2);
     }
-    if (!ok)
+    if (!ok || !ini.CommitBatch())
         return fail();
     fs::rename(work, path, ec);
     if (ec)

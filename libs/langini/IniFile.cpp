@@ -12,6 +12,34 @@ namespace langini {
 
 using plaquet::IniDocument;
 
+template <class Change> bool IniFile::change(Change&& apply) const {
+    if (mBatch) {
+        apply(*mBatch);
+        return true;
+    }
+    IniDocument doc = IniDocument::load(mPath);
+    if (!doc.writable())
+        return false;
+    if (!apply(doc))
+        return true;  // nothing changed, nothing to write
+    return doc.save(mPath);
+}
+
+void IniFile::BeginBatch() const {
+    if (mBatch)
+        return;
+    IniDocument doc = IniDocument::load(mPath);
+    mBatch = std::make_shared<IniDocument>(std::move(doc));
+}
+
+bool IniFile::CommitBatch() const {
+    if (!mBatch)
+        return true;
+    const std::shared_ptr<IniDocument> doc = std::move(mBatch);
+    mBatch.reset();
+    return doc->writable() && doc->save(mPath);
+}
+
 long IniFile::ReadInt(const std::string& section, const std::string& key, long def,
                       int radix) const {
     auto v = IniDocument::load(mPath).value(section, key);
@@ -49,11 +77,10 @@ bool IniFile::WriteInt(const std::string& section, const std::string& key, long 
         radix = 10;
     char buf[80];
     auto r = std::to_chars(buf, buf + sizeof buf, value, radix);
-    IniDocument doc = IniDocument::load(mPath);
-    if (!doc.writable())
-        return false;
-    doc.setValue(section, key, std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
-    return doc.save(mPath);
+    return change([&](IniDocument& doc) {
+        doc.setValue(section, key, std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+        return true;
+    });
 }
 
 bool IniFile::WriteDouble(const std::string& section, const std::string& key, double value,
@@ -65,20 +92,14 @@ bool IniFile::WriteDouble(const std::string& section, const std::string& key, do
     else
         r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general,
                           precision > 17 ? 17 : precision);
-    IniDocument doc = IniDocument::load(mPath);
-    if (!doc.writable())
-        return false;
-    doc.setValue(section, key, std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
-    return doc.save(mPath);
+    return change([&](IniDocument& doc) {
+        doc.setValue(section, key, std::string_view(buf, static_cast<size_t>(r.ptr - buf)));
+        return true;
+    });
 }
 
 bool IniFile::DeleteSection(const std::string& section) const {
-    IniDocument doc = IniDocument::load(mPath);
-    if (!doc.writable())
-        return false;
-    if (!doc.removeSection(section))
-        return true;
-    return doc.save(mPath);
+    return change([&](IniDocument& doc) { return doc.removeSection(section); });
 }
 
 }  // namespace langini

@@ -2,7 +2,12 @@
 // calibration dialog): one object per file, created where it is used.
 #pragma once
 
+#include <memory>
 #include <string>
+
+namespace plaquet {
+class IniDocument;
+}
 
 namespace langini {
 
@@ -27,8 +32,20 @@ public:
                      int precision = -1) const;
     bool DeleteSection(const std::string& section) const;
 
+    /// From here on, writes and deletions collect in memory (reads still see
+    /// the file); CommitBatch() writes them in one atomic file write. A record
+    /// of many keys is then one write instead of one per key.
+    void BeginBatch() const;
+    /// Writes the collected changes; false when the file cannot be written.
+    /// Without a batch, true and nothing happens.
+    bool CommitBatch() const;
+
 private:
+    // Load the document to change: the batch's, else the file's.
+    template <class Change> bool change(Change&& apply) const;
+
     std::string mPath;
+    mutable std::shared_ptr<plaquet::IniDocument> mBatch;
 };
 
 }  // namespace langini

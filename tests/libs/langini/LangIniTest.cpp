@@ -29,6 +29,31 @@ TEST(IniFile, ValuesRoundTripAndDefaults) {
     EXPECT_EQ(ini.ReadInt("Calib", "iGridRowCount", 9), 9);
 }
 
+TEST(IniFile, ABatchWritesTheSameBytesOnceAtCommit) {
+    plaquet::test::TempDir dir;
+    const std::string start = "; kept\r\n[Old]\r\nx=1\r\n[Keep]\r\ny=2\r\n";
+    const std::string one = dir.write("one.ini", start), batched = dir.write("batch.ini", start);
+    auto writeAll = [](const langini::IniFile& ini) {
+        bool ok = ini.DeleteSection("Old");
+        ok = ini.WriteInt("New", "n", 7) && ok;
+        ok = ini.WriteDouble("New", "d", 0.1) && ok;
+        ok = ini.WriteInt("Keep", "y", 3) && ok;
+        return ok;
+    };
+    ASSERT_TRUE(writeAll(langini::IniFile(one)));
+
+    const langini::IniFile ini(batched);
+    ini.BeginBatch();
+    ASSERT_TRUE(writeAll(ini));
+    EXPECT_EQ(dir.read("batch.ini"), start);  // nothing written yet
+    ASSERT_TRUE(ini.CommitBatch());
+    EXPECT_EQ(dir.read("batch.ini"), dir.read("one.ini"));
+    EXPECT_NE(dir.read("batch.ini"), start);
+    // After the commit, writes go straight to the file again.
+    ASSERT_TRUE(ini.WriteInt("New", "n", 8));
+    EXPECT_EQ(ini.ReadInt("New", "n", 0), 8);
+}
+
 TEST(LangTexts, SectionTextsMissingIdsAndCaptions) {
     plaquet::test::TempDir dir;
     std::string path = dir.write("lang.ini", "[CameraManager]\n10000=相机\n[Calib_NinePointCalibUI]\n"
