@@ -7,6 +7,8 @@
 #include "workspace/core/LayoutWorkspace.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace plaquet {
@@ -24,6 +26,40 @@ QPen solidPen(const QColor& color, int width) {
     pen.setCosmetic(width <= 1);
     return pen;
 }
+
+/// Qt's raster engine writes 1 px aliased strokes straight into an RGB32 or
+/// premultiplied ARGB32 image only while a rectangular clip is set; without
+/// one every pixel goes through the span blender, several times slower. The
+/// clip set here is the whole device, so no pixel changes. A clip the caller
+/// set stays as it is; a painter with a transform, and images the fast path
+/// does not serve, are left alone.
+class DeviceClip {
+public:
+    explicit DeviceClip(QPainter& p) : mPainter(p) {
+        QPaintDevice* device = p.device();
+        if (!device || p.hasClipping() || p.combinedTransform().type() != QTransform::TxNone)
+            return;
+        if (device->devType() == QInternal::Image) {
+            const QImage::Format f = static_cast<QImage*>(device)->format();
+            if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied)
+                return;
+        } else if (!p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster) {
+            return;
+        }
+        p.setClipRect(QRect(0, 0, device->width(), device->height()));
+        mSet = true;
+    }
+    ~DeviceClip() {
+        if (mSet)
+            mPainter.setClipping(false);
+    }
+    DeviceClip(const DeviceClip&) = delete;
+    DeviceClip& operator=(const DeviceClip&) = delete;
+
+private:
+    QPainter& mPainter;
+    bool mSet = false;
+};
 
 /// Draws the traced strokes as polylines (a lone sample as a dot).
 struct StrokeSink {
@@ -69,6 +105,7 @@ void ProjectorPainter::drawFrame(QPainter& p) const {
 void ProjectorPainter::drawOutline(QPainter& p, const PieceNode& piece, double dxMm, double dyMm,
                                    TraceLimits limits, int penWidth, const uint32_t* penOverride) const {
     const uint32_t bg = background(mMap);
+    const DeviceClip clip(p);
     StrokeSink sink{p, mPoints};
     for (const LayerNode& layer : piece.layers) {
         const uint32_t rgb = penOverride ? *penOverride : layerPenColor(layer.color(), bg);
@@ -101,6 +138,7 @@ void ProjectorPainter::drawFilled(QPainter& p, const PieceNode& piece, double dx
     }
     if (batches.empty())
         return;
+    const DeviceClip clip(p);
     batches.front().fillColor = fillColor;
     // One brush of the first batch's colour for every run; the borders in
     // the default pen.
