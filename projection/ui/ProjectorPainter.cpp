@@ -61,24 +61,36 @@ private:
     bool mSet = false;
 };
 
-/// Draws the traced strokes as polylines (a lone sample as a dot).
+/// Draws the traced strokes as polylines (a lone sample as a dot). A sample
+/// on the pixel of its predecessor is written and then not counted rather
+/// than branched over: whether the pixel repeats is known only when the
+/// sample's mapping has finished, and a guess at it that goes wrong stalls
+/// the mapping of the next samples.
 struct StrokeSink {
     QPainter& painter;
     std::vector<QPoint>& pts;
+    size_t count = 0;
 
     void flush() {
-        if (pts.size() == 1)
+        if (count == 1)
             painter.drawPoint(pts[0]);
-        else if (pts.size() > 1)
-            painter.drawPolyline(pts.data(), int(pts.size()));
-        pts.clear();
+        else if (count > 1)
+            painter.drawPolyline(pts.data(), int(count));
+        count = 0;
     }
     void point(ProjectorPx p, bool newStroke) {
-        if (newStroke)
+        if (count + 1 >= pts.size())
+            pts.resize(2 * pts.size() + 256);
+        if (newStroke || count == 0) {
             flush();
-        else if (!pts.empty() && pts.back() == qp(p))
-            return; // a line to the same pixel adds nothing
-        pts.push_back(qp(p));
+            pts[0] = qp(p);
+            count = 1;
+            return;
+        }
+        // A line to the same pixel adds nothing.
+        const QPoint& last = pts[count - 1];
+        pts[count] = qp(p);
+        count += ((last.x() ^ p.x) | (last.y() ^ p.y)) != 0;
     }
     void gap() { flush(); }
 };
