@@ -30,9 +30,11 @@ QPen solidPen(const QColor& color, int width) {
 /// Qt's raster engine writes 1 px aliased strokes straight into an RGB32 or
 /// premultiplied ARGB32 image only while a rectangular clip is set; without
 /// one every pixel goes through the span blender, several times slower. The
-/// clip set here is the whole device, so no pixel changes. A clip the caller
-/// set stays as it is; a painter with a transform, and images the fast path
-/// does not serve, are left alone.
+/// clip set here is the whole device, so no pixel changes; the painter's
+/// state is saved before and restored after, a clip the caller set (or set
+/// and switched off) included. A clip in force stays as it is (and an outer
+/// guard's serves the pieces drawn under it); a painter with a transform, and
+/// images the fast path does not serve, are left alone.
 class DeviceClip {
 public:
     explicit DeviceClip(QPainter& p) : mPainter(p) {
@@ -46,12 +48,13 @@ public:
         } else if (!p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster) {
             return;
         }
+        p.save();
         p.setClipRect(QRect(0, 0, device->width(), device->height()));
         mSet = true;
     }
     ~DeviceClip() {
         if (mSet)
-            mPainter.setClipping(false);
+            mPainter.restore();
     }
     DeviceClip(const DeviceClip&) = delete;
     DeviceClip& operator=(const DeviceClip&) = delete;
@@ -209,6 +212,7 @@ void ProjectorPainter::drawPlaced(QPainter& p, const ProjectorScene& scene) cons
         moving = scene.workspace->canvasMode() == CanvasMode::MovingGroup;
     }
     const TraceLimits limits = TraceLimits::wholeCanvas(mMap.block());
+    const DeviceClip clip(p);
     for (size_t i = 0; i < placed.size(); ++i) {
         if (moving && selected[i])
             continue;
@@ -225,6 +229,7 @@ void ProjectorPainter::drawPlaced(QPainter& p, const ProjectorScene& scene) cons
 
 void ProjectorPainter::drawHand(QPainter& p, const ProjectorScene& scene, const HandState& hand) const {
     const TraceLimits limits = TraceLimits::outputRange(mMap.block());
+    const DeviceClip clip(p);
     const LayoutWorkspace* w = scene.workspace;
     if (w && w->canvasMode() == CanvasMode::MovingGroup && scene.project) {
         auto draw = [&](const PlacedPiece& piece) {

@@ -112,6 +112,12 @@ struct PainterScene {
     }
 };
 
+QImage blackImage() {
+    QImage i(640, 200, QImage::Format_RGB32);
+    i.fill(Qt::black);
+    return i;
+}
+
 int differing(const QImage& a, const QImage& b, const QRect& area) {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -122,11 +128,7 @@ int differing(const QImage& a, const QImage& b, const QRect& area) {
 
 TEST(ProjectorPainter, FastStrokeFormatsGiveThePixelsOfTheGeneralPath) {
     const PainterScene s;
-    const QImage blank = [] {
-        QImage i(640, 200, QImage::Format_RGB32);
-        i.fill(Qt::black);
-        return i;
-    }();
+    const QImage blank = blackImage();
     for (const bool filled : {false, true}) {
         SCOPED_TRACE(filled ? "filled" : "outlined");
         const QImage reference = s.render(QImage::Format_ARGB32, filled);
@@ -146,12 +148,21 @@ TEST(ProjectorPainter, ACallersClipStaysInForce) {
         EXPECT_EQ(differing(clipped, whole, clip), 0);
         QImage outside = clipped;
         QPainter(&outside).fillRect(clip, Qt::black);
-        EXPECT_EQ(outside, [&] {
-            QImage black(outside.size(), QImage::Format_RGB32);
-            black.fill(Qt::black);
-            return black;
-        }()) << "nothing drawn outside the caller's clip";
+        EXPECT_EQ(outside, blackImage()) << "nothing drawn outside the caller's clip";
     }
+    // A clip set and then switched off cuts nothing and is there again when
+    // switched back on.
+    QImage image = blackImage();
+    QPainter p(&image);
+    p.setClipRect(clip);
+    p.setClipping(false);
+    ProjectorPainter(s.map).drawPlaced(p, {&s.project, nullptr, nullptr, false, true});
+    EXPECT_FALSE(p.hasClipping());
+    p.setClipping(true);
+    EXPECT_EQ(p.clipBoundingRect().toRect(), clip);
+    p.end();
+    QPainter(&image).fillRect(clip, Qt::black);
+    EXPECT_GT(differing(image, blackImage(), image.rect()), 100) << "drawn outside the switched-off clip";
 }
 
 } // namespace
