@@ -16,7 +16,8 @@ void FillRunCollector::endContour() {
     mEnds.resize(n);
     for (size_t i = 0; i < n; ++i) {
         mEnds[i] = i + 1 < n ? mStarts[i + 1] : mCount;
-        if (mEnds[i] - mStarts[i] >= 4 && manhattan(mPoints[mStarts[i]], mPoints[mStarts[i] + 1]) > 6)
+        if (mEnds[i] - mStarts[i] >= 4 &&
+            manhattan(mPoints[mStarts[i]], mPoints[mStarts[i] + 1]) > 6)
             ++mStarts[i];
     }
     const bool seam = n >= 2 && mPoints[mStarts[0]] == mPoints[mEnds[n - 1] - 1];

@@ -1,8 +1,8 @@
 // The projector painter draws the same pixels into the image formats the
 // raster engine has fast stroke paths for as into plain ARGB32, where every
 // pixel takes the general span route, and leaves a caller's clip alone.
-#include "model/Project.h"
 #include "projection/ui/ProjectorPainter.h"
+#include "model/Project.h"
 #include "tests/projection/GridFixtures.h"
 
 #include <QImage>
@@ -18,8 +18,8 @@ ContourNode ring(double cx, double cy, double rx, double ry, int segments) {
     ContourNode c;
     for (int i = 0; i < segments; ++i) {
         const double a = 2 * M_PI * i / segments, b = 2 * M_PI * (i + 1) / segments;
-        c.segments.push_back(SegmentNode::line(cx + rx * std::cos(a), cy + ry * std::sin(a), cx + rx * std::cos(b),
-                                               cy + ry * std::sin(b)));
+        c.segments.push_back(SegmentNode::line(cx + rx * std::cos(a), cy + ry * std::sin(a),
+                                               cx + rx * std::cos(b), cy + ry * std::sin(b)));
     }
     c.setClosed(1);
     return c;
@@ -70,10 +70,10 @@ struct PainterScene {
         project.drawings.push_back(drawing);
         const std::vector<PieceNode> pieces = {
             piece({ring(300, 300, 120, 60, 900), ring(300, 300, 20, 20, 120)}),
-            piece({ring(600, 450, 90, 150, 700)}, 0x0000ff00),     // across the seam
+            piece({ring(600, 450, 90, 150, 700)}, 0x0000ff00), // across the seam
             piece({box(450, 380, 760, 520), ring(520, 450, 30, 30, 64)}),
-            piece({box(1100, 700, 1290, 960)}, 0x00ff00ff),       // past right and bottom
-            piece({ring(-30, 20, 100, 50, 400)}),                 // past left and top
+            piece({box(1100, 700, 1290, 960)}, 0x00ff00ff), // past right and bottom
+            piece({ring(-30, 20, 100, 50, 400)}),           // past left and top
             piece({box(200, 600, 201, 880), box(230, 650, 232, 651)}),
         };
         for (size_t i = 0; i < pieces.size(); ++i) {
@@ -106,7 +106,8 @@ struct PainterScene {
                 painter.drawOutline(p, n, 7.5, -3.2, limits, 2, &kSelectionPenRgb);
             painter.drawOutline(p, n, -12.3, 9.1, limits, 1, nullptr);
         }
-        EXPECT_EQ(p.hasClipping(), !callerClip.isNull()) << "the painter's clip state is left as found";
+        EXPECT_EQ(p.hasClipping(), !callerClip.isNull())
+            << "the painter's clip state is left as found";
         p.end();
         return image.convertToFormat(QImage::Format_RGB32);
     }
@@ -132,9 +133,11 @@ TEST(ProjectorPainter, FastStrokeFormatsGiveThePixelsOfTheGeneralPath) {
     for (const bool filled : {false, true}) {
         SCOPED_TRACE(filled ? "filled" : "outlined");
         const QImage reference = s.render(QImage::Format_ARGB32, filled);
-        ASSERT_GT(differing(reference, blank, reference.rect()), 4000) << "the scene draws something";
-        EXPECT_EQ(differing(s.render(QImage::Format_RGB32, filled), reference, reference.rect()), 0);
-        EXPECT_EQ(differing(s.render(QImage::Format_ARGB32_Premultiplied, filled), reference, reference.rect()), 0);
+        ASSERT_GT(differing(reference, blank, reference.rect()), 4000)
+            << "the scene draws something";
+        for (const QImage::Format fast :
+             {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+            EXPECT_EQ(differing(s.render(fast, filled), reference, reference.rect()), 0) << fast;
     }
 }
 
@@ -162,7 +165,8 @@ TEST(ProjectorPainter, ACallersClipStaysInForce) {
     EXPECT_EQ(p.clipBoundingRect().toRect(), clip);
     p.end();
     QPainter(&image).fillRect(clip, Qt::black);
-    EXPECT_GT(differing(image, blackImage(), image.rect()), 100) << "drawn outside the switched-off clip";
+    EXPECT_GT(differing(image, blackImage(), image.rect()), 100)
+        << "drawn outside the switched-off clip";
 }
 
 } // namespace
