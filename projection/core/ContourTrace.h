@@ -65,7 +65,13 @@ void traceContour(const ProjectorMap& map, const ContourNode& contour, double ex
     };
     const SegmentNode& first = contour.segments.front();
     sample(first.x0(), first.y0());
-    for (const SegmentNode& s : contour.segments) {
+    // A segment record fills a cache line and a layout's segments do not fit
+    // in the cache: the records ahead are asked for while this one is mapped.
+    const SegmentNode* const end = contour.segments.data() + contour.segments.size();
+    for (const SegmentNode* it = contour.segments.data(); it != end; ++it) {
+        if (end - it > 16)
+            __builtin_prefetch(it + 16);
+        const SegmentNode& s = *it;
         const double sx = s.x0(), sy = s.y0(), ex = s.x1(), ey = s.y1();
         const double dx = ex - sx, dy = ey - sy;
         const double adx = std::fabs(dx), ady = std::fabs(dy);

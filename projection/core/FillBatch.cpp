@@ -11,29 +11,24 @@ int manhattan(ProjectorPx a, ProjectorPx b) {
 }
 } // namespace
 
-void FillRunCollector::point(ProjectorPx p, bool newStroke) {
-    if (newStroke || mContour.empty()) {
-        mContour.push_back({p});
-        return;
-    }
-    PixelRun& run = mContour.back();
-    if (run.back() != p)
-        run.push_back(p);
-}
-
 void FillRunCollector::endContour() {
-    for (PixelRun& run : mContour)
-        if (run.size() >= 4 && manhattan(run[0], run[1]) > 6)
-            run.erase(run.begin());
-    if (mContour.size() >= 2 && mContour.front().front() == mContour.back().back()) {
-        PixelRun& last = mContour.back();
-        const PixelRun& first = mContour.front();
-        last.insert(last.end(), first.begin() + 1, first.end());
-        mContour.erase(mContour.begin());
+    const size_t n = mStarts.size();
+    mEnds.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        mEnds[i] = i + 1 < n ? mStarts[i + 1] : mCount;
+        if (mEnds[i] - mStarts[i] >= 4 &&
+            manhattan(mPoints[mStarts[i]], mPoints[mStarts[i] + 1]) > 6)
+            ++mStarts[i];
     }
-    for (PixelRun& run : mContour)
+    const bool seam = n >= 2 && mPoints[mStarts[0]] == mPoints[mEnds[n - 1] - 1];
+    for (size_t i = seam ? 1 : 0; i < n; ++i) {
+        PixelRun run(mPoints.begin() + mStarts[i], mPoints.begin() + mEnds[i]);
+        if (seam && i == n - 1)
+            run.insert(run.end(), mPoints.begin() + mStarts[0] + 1, mPoints.begin() + mEnds[0]);
         runs.push_back(std::move(run));
-    mContour.clear();
+    }
+    mStarts.clear();
+    mCount = 0;
 }
 
 void thinForFill(const PixelRun& run, std::vector<ProjectorPx>& out) {

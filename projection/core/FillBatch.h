@@ -25,7 +25,21 @@ struct FillBatch {
 /// `runs`.
 class FillRunCollector {
 public:
-    void point(ProjectorPx p, bool newStroke);
+    void point(ProjectorPx p, bool newStroke) {
+        if (mCount + 1 >= mPoints.size())
+            mPoints.resize(2 * mPoints.size() + 256);
+        if (newStroke || mStarts.empty()) {
+            mStarts.push_back(mCount);
+            mPoints[mCount++] = p;
+            return;
+        }
+        // Written, then counted only when it moves on: whether it repeats the
+        // pixel is known late, and a wrong guess at it in a branch would
+        // stall the mapping of the samples after it.
+        const ProjectorPx last = mPoints[mCount - 1];
+        mPoints[mCount] = p;
+        mCount += ((last.x ^ p.x) | (last.y ^ p.y)) != 0;
+    }
     void gap() {}
     /// Runs of four or more points lose their first point when it lies more
     /// than 6 px (x plus y distance) from the second; when the contour's
@@ -36,7 +50,11 @@ public:
     std::vector<PixelRun> runs;
 
 private:
-    std::vector<PixelRun> mContour;
+    // The contour's samples one run after the other, and where each run
+    // begins and ends.
+    std::vector<ProjectorPx> mPoints;
+    size_t mCount = 0;
+    std::vector<size_t> mStarts, mEnds;
 };
 
 /// The points a run is filled with: runs of 30 or more points keep a point

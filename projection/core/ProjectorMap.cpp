@@ -7,18 +7,6 @@
 
 namespace plaquet {
 
-int tileIndex(int px, int tileCount, int tileSizePx) {
-    if (tileCount <= 0)
-        return tileCount - 1;
-    if (tileCount == 1)
-        return 0;
-    if (px < 0)
-        return 0;
-    if (tileSizePx <= 0) // no pixel satisfies px <= (k + 1) * size - 1
-        return tileCount - 1;
-    return std::min(px / tileSizePx, tileCount - 1);
-}
-
 void EdgeIndex::build(const double* values, int count) {
     mCount = count;
     mFirst.clear();

@@ -19,8 +19,23 @@ struct ProjectorPx {
 };
 
 /// Tile column of a pixel x: the smallest k with x <= (k + 1) * tileWidth - 1,
-/// capped at columns - 1; 0 with one column; columns - 1 with none.
-int tileIndex(int px, int tileCount, int tileSizePx);
+/// capped at columns - 1; 0 with one column; columns - 1 with none. Inline
+/// and, for the few tiles a projector rig has, without a division: the
+/// tracer asks twice for every sample.
+inline int tileIndex(int px, int tileCount, int tileSizePx) {
+    if (tileCount <= 0)
+        return tileCount - 1;
+    if (tileCount == 1 || px < 0)
+        return 0;
+    if (tileSizePx <= 0) // no pixel satisfies px <= (k + 1) * size - 1
+        return tileCount - 1;
+    if (tileCount > 4)
+        return px / tileSizePx < tileCount - 1 ? px / tileSizePx : tileCount - 1;
+    int k = 0;
+    for (int64_t edge = tileSizePx; k < tileCount - 1 && px >= edge; edge += tileSizePx)
+        ++k;
+    return k;
+}
 
 /// Maps one point with one cell: the intersection of the line at the point's
 /// height fraction (A-C to B-D) with the line at its width fraction (A-B to

@@ -7,6 +7,8 @@
 #include "workspace/core/LayoutWorkspace.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace plaquet {
@@ -25,24 +27,73 @@ QPen solidPen(const QColor& color, int width) {
     return pen;
 }
 
-/// Draws the traced strokes as polylines (a lone sample as a dot).
+/// Qt's raster engine writes 1 px aliased strokes straight into an RGB32 or
+/// premultiplied ARGB32 image only while a rectangular clip is set; without
+/// one every pixel goes through the span blender, several times slower. The
+/// clip set here is the whole device, so no pixel changes; the painter's
+/// state is saved before and restored after, a clip the caller set (or set
+/// and switched off) included. A clip in force stays as it is (and an outer
+/// guard's serves the pieces drawn under it); a painter with a transform, and
+/// images the fast path does not serve, are left alone.
+class DeviceClip {
+public:
+    explicit DeviceClip(QPainter& p) : mPainter(p) {
+        QPaintDevice* device = p.device();
+        if (!device || p.hasClipping() || p.combinedTransform().type() != QTransform::TxNone)
+            return;
+        if (device->devType() == QInternal::Image) {
+            const QImage::Format f = static_cast<QImage*>(device)->format();
+            if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32_Premultiplied)
+                return;
+        } else if (!p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster) {
+            return;
+        }
+        p.save();
+        p.setClipRect(QRect(0, 0, device->width(), device->height()));
+        mSet = true;
+    }
+    ~DeviceClip() {
+        if (mSet)
+            mPainter.restore();
+    }
+    DeviceClip(const DeviceClip&) = delete;
+    DeviceClip& operator=(const DeviceClip&) = delete;
+
+private:
+    QPainter& mPainter;
+    bool mSet = false;
+};
+
+/// Draws the traced strokes as polylines (a lone sample as a dot). A sample
+/// on the pixel of its predecessor is written and then not counted rather
+/// than branched over: whether the pixel repeats is known only when the
+/// sample's mapping has finished, and a guess at it that goes wrong stalls
+/// the mapping of the next samples.
 struct StrokeSink {
     QPainter& painter;
     std::vector<QPoint>& pts;
+    size_t count = 0;
 
     void flush() {
-        if (pts.size() == 1)
+        if (count == 1)
             painter.drawPoint(pts[0]);
-        else if (pts.size() > 1)
-            painter.drawPolyline(pts.data(), int(pts.size()));
-        pts.clear();
+        else if (count > 1)
+            painter.drawPolyline(pts.data(), int(count));
+        count = 0;
     }
     void point(ProjectorPx p, bool newStroke) {
-        if (newStroke)
+        if (count + 1 >= pts.size())
+            pts.resize(2 * pts.size() + 256);
+        if (newStroke || count == 0) {
             flush();
-        else if (!pts.empty() && pts.back() == qp(p))
-            return; // a line to the same pixel adds nothing
-        pts.push_back(qp(p));
+            pts[0] = qp(p);
+            count = 1;
+            return;
+        }
+        // A line to the same pixel adds nothing.
+        const QPoint& last = pts[count - 1];
+        pts[count] = qp(p);
+        count += ((last.x() ^ p.x) | (last.y() ^ p.y)) != 0;
     }
     void gap() { flush(); }
 };
@@ -69,6 +120,7 @@ void ProjectorPainter::drawFrame(QPainter& p) const {
 void ProjectorPainter::drawOutline(QPainter& p, const PieceNode& piece, double dxMm, double dyMm,
                                    TraceLimits limits, int penWidth, const uint32_t* penOverride) const {
     const uint32_t bg = background(mMap);
+    const DeviceClip clip(p);
     StrokeSink sink{p, mPoints};
     for (const LayerNode& layer : piece.layers) {
         const uint32_t rgb = penOverride ? *penOverride : layerPenColor(layer.color(), bg);
@@ -101,6 +153,7 @@ void ProjectorPainter::drawFilled(QPainter& p, const PieceNode& piece, double dx
     }
     if (batches.empty())
         return;
+    const DeviceClip clip(p);
     batches.front().fillColor = fillColor;
     // One brush of the first batch's colour for every run; the borders in
     // the default pen.
@@ -159,6 +212,7 @@ void ProjectorPainter::drawPlaced(QPainter& p, const ProjectorScene& scene) cons
         moving = scene.workspace->canvasMode() == CanvasMode::MovingGroup;
     }
     const TraceLimits limits = TraceLimits::wholeCanvas(mMap.block());
+    const DeviceClip clip(p);
     for (size_t i = 0; i < placed.size(); ++i) {
         if (moving && selected[i])
             continue;
@@ -175,6 +229,7 @@ void ProjectorPainter::drawPlaced(QPainter& p, const ProjectorScene& scene) cons
 
 void ProjectorPainter::drawHand(QPainter& p, const ProjectorScene& scene, const HandState& hand) const {
     const TraceLimits limits = TraceLimits::outputRange(mMap.block());
+    const DeviceClip clip(p);
     const LayoutWorkspace* w = scene.workspace;
     if (w && w->canvasMode() == CanvasMode::MovingGroup && scene.project) {
         auto draw = [&](const PlacedPiece& piece) {

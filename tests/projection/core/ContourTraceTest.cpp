@@ -136,6 +136,24 @@ TEST(FillRuns, StrayFirstPointDroppedAndSeamJoined) {
     EXPECT_EQ(c.runs[0], (PixelRun{{40, 60}, {40, 61}, {50, 50}, {60, 50}, {60, 60}}));
 }
 
+TEST(FillRuns, LongContoursKeepEveryPixelOnceAndEachContourStartsAfresh) {
+    FillRunCollector c;
+    for (int contour = 0; contour < 2; ++contour) {
+        // 1500 pixels along a staircase, each sampled twice or three times:
+        // the steps change x alone or y alone.
+        PixelRun expected;
+        for (int i = 0; i < 1500; ++i) {
+            const ProjectorPx p{100 + i / 2 + contour, 7 + (i + 1) / 2};
+            expected.push_back(p);
+            for (int k = 0; k < 2 + i % 2; ++k)
+                c.point(p, i == 0 && k == 0);
+        }
+        c.endContour();
+        ASSERT_EQ(c.runs.size(), size_t(contour + 1));
+        EXPECT_EQ(c.runs.back(), expected);
+    }
+}
+
 TEST(FillRuns, LongRunsThinnedForFilling) {
     PixelRun run;
     for (int i = 0; i < 40; ++i)
