@@ -5,6 +5,7 @@
 #include "io/ui/CTransFormDlg.h"
 #include "model/Project.h"
 #include "platform/TextCodec.h"
+#include "platform/qt/NarrowText.h"
 #include "projection/ui/CPrjGraphicLibDlg.h"
 #include "projection/ui/ProjectorPainter.h"
 #include "settings/AppState.h"
@@ -23,10 +24,6 @@
 namespace plaquet {
 
 namespace {
-
-QString fromNarrow(const std::string& narrow) {
-    return QString::fromStdString(narrowToUtf8(narrow));
-}
 
 /// Centre of a piece's segment end points.
 bool pieceCentre(const PieceNode& piece, double& cx, double& cy) {
