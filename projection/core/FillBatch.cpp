@@ -14,13 +14,18 @@ int manhattan(ProjectorPx a, ProjectorPx b) {
 void FillRunCollector::endContour() {
     const size_t n = mStarts.size();
     mEnds.resize(n);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n; ++i)
         mEnds[i] = i + 1 < n ? mStarts[i + 1] : mCount;
+    // The seam is where the contour began: the last run ends on the first
+    // run's first point. That point is the contour's start, not a stray, so
+    // it is judged before stray points go; a first run whose start went
+    // first left two runs closed by chords, and a piece crossing a tile
+    // boundary was filled with a wedge cut out of it.
+    const bool seam = n >= 2 && mPoints[mStarts[0]] == mPoints[mEnds[n - 1] - 1];
+    for (size_t i = seam ? 1 : 0; i < n; ++i)
         if (mEnds[i] - mStarts[i] >= 4 &&
             manhattan(mPoints[mStarts[i]], mPoints[mStarts[i] + 1]) > 6)
             ++mStarts[i];
-    }
-    const bool seam = n >= 2 && mPoints[mStarts[0]] == mPoints[mEnds[n - 1] - 1];
     for (size_t i = seam ? 1 : 0; i < n; ++i) {
         PixelRun run(mPoints.begin() + mStarts[i], mPoints.begin() + mEnds[i]);
         if (seam && i == n - 1)

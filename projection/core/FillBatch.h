@@ -41,10 +41,10 @@ public:
         mCount += ((last.x ^ p.x) | (last.y ^ p.y)) != 0;
     }
     void gap() {}
-    /// Runs of four or more points lose their first point when it lies more
-    /// than 6 px (x plus y distance) from the second; when the contour's
-    /// first run starts where its last run ends, the first run is appended to
-    /// the last and removed.
+    /// When the contour's first run starts where its last run ends, the first
+    /// run is appended to the last and removed (the seam). Other runs of four
+    /// or more points lose their first point when it lies more than 6 px
+    /// (x plus y distance) from the second.
     void endContour();
 
     std::vector<PixelRun> runs;

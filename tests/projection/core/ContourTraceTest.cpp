@@ -136,6 +136,30 @@ TEST(FillRuns, StrayFirstPointDroppedAndSeamJoined) {
     EXPECT_EQ(c.runs[0], (PixelRun{{40, 60}, {40, 61}, {50, 50}, {60, 50}, {60, 60}}));
 }
 
+TEST(FillRuns, AContourCrossingATileBoundaryIsJoinedAtItsStart) {
+    // An ellipse-like contour sampled 10 px apart, starting at its right tip
+    // on the right tile, crossing into the left tile (x < 100) and back: the
+    // trace breaks it into three runs at the boundary.
+    FillRunCollector c;
+    const PixelRun top{{200, 50}, {190, 40}, {170, 35}, {150, 33}, {130, 33}, {110, 34}};
+    const PixelRun left{{95, 35}, {60, 40}, {40, 50}, {60, 60}, {95, 65}};
+    const PixelRun bottom{{110, 66}, {130, 67}, {150, 67}, {170, 65}, {190, 60}, {200, 50}};
+    for (const PixelRun* run : {&top, &left, &bottom}) {
+        for (size_t i = 0; i < run->size(); ++i)
+            c.point((*run)[i], i == 0);
+        if (run != &bottom)
+            c.gap();
+    }
+    c.endContour();
+    // The right tile's part is one polygon from the boundary round the tip
+    // and back, not two polygons closed by chords through the tip.
+    ASSERT_EQ(c.runs.size(), 2u);
+    PixelRun right(bottom.begin() + 1, bottom.end()); // stray first point dropped
+    right.insert(right.end(), top.begin() + 1, top.end());
+    EXPECT_EQ(c.runs[1], right);
+    EXPECT_EQ(c.runs[0], PixelRun(left.begin() + 1, left.end()));
+}
+
 TEST(FillRuns, LongContoursKeepEveryPixelOnceAndEachContourStartsAfresh) {
     FillRunCollector c;
     for (int contour = 0; contour < 2; ++contour) {
