@@ -401,6 +401,19 @@ void CSizeMarkDlg::resizeEvent(QResizeEvent*) {
     const int lefts[3] = {viewW - 31, viewW - 69, viewW - 107};
     for (int i = 0; i < 3; ++i)
         mTools[size_t(i)]->setGeometry(lefts[i], h - 32, 31, 31);
+
+    // Any later change of the window size maximises the dialog again (after
+    // this event: the window system is still applying the new size).
+    if (!isVisible())
+        return;
+    if (!mLaidOut) {
+        mLaidOut = true;
+        return;
+    }
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() | Qt::WindowMaximized); },
+            Qt::QueuedConnection);
 }
 
 bool CSizeMarkDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -105,6 +105,7 @@ private:
     std::array<CPicButton*, 3> mTools{};
     int mTool = 0;
     bool mFilling = false;
+    bool mLaidOut = false;  // the first layout after showing is done
 };
 
 } // namespace plaquet

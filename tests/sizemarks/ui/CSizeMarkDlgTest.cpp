@@ -69,6 +69,19 @@ TEST_F(Editor, TheSizeListShowsEachSizeWithItsPattern) {
     EXPECT_EQ(byControlId<QLineEdit>(&dlg, 1004)->text(), "2.00");
 }
 
+TEST_F(Editor, ALaterSizeChangeMaximisesTheDialogAgain) {
+    DrawingRecord d = test::rectDrawing({{90, 60, "38"}});
+    CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QApplication::processEvents();
+    ASSERT_TRUE(dlg.isMaximized());
+    dlg.setWindowState(Qt::WindowNoState);
+    dlg.resize(500, 400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg.isMaximized(); }, 2000));
+    EXPECT_GT(dlg.width(), 500);
+}
+
 TEST_F(Editor, ClicksInTheSizeMarkToolAddMarksAndCtrlZTakesThemBack) {
     DrawingRecord d = test::rectDrawing({{90, 60, "38"}});
     CSizeMarkDlg dlg(d, 0, settings, PLAQUET_BIN_DIR, dir.file("size_lib.ini"), texts);
