@@ -81,16 +81,31 @@ const char* statusText(ArvBufferStatus status) {
     }
 }
 
+// Whether the buffer is a completed frame whose first part describes an
+// image: Aravis refuses (with a critical warning) to give the size of
+// anything else, such as a frame that timed out.
+bool holdsImage(ArvBuffer* buffer) {
+    if (arv_buffer_get_status(buffer) != ARV_BUFFER_STATUS_SUCCESS ||
+        arv_buffer_get_payload_type(buffer) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE ||
+        arv_buffer_get_n_parts(buffer) == 0)
+        return false;
+    const ArvBufferPartDataType type = arv_buffer_get_part_data_type(buffer, 0);
+    return type >= ARV_BUFFER_PART_DATA_TYPE_2D_IMAGE &&
+           type <= ARV_BUFFER_PART_DATA_TYPE_CONFIDENCE_MAP;
+}
+
 void logDrop(Device* d, const char* why, ArvBuffer* buffer) {
     // One line per dropped frame would flood the console at 25 fps; log the
     // first and then every 100th.
     uint32_t n = d->dropped.fetch_add(1) + 1;
     if (n != 1 && n % 100 != 0) return;
+    const bool image = holdsImage(buffer);
     std::fprintf(stderr,
                  "camera %s: frame dropped (%s): %dx%d format 0x%08x, %zu bytes; negotiated "
                  "%dx%d format 0x%08x (%u dropped)\n",
-                 d->info.serialNumber, why, arv_buffer_get_image_width(buffer),
-                 arv_buffer_get_image_height(buffer), arv_buffer_get_image_pixel_format(buffer),
+                 d->info.serialNumber, why, image ? arv_buffer_get_image_width(buffer) : 0,
+                 image ? arv_buffer_get_image_height(buffer) : 0,
+                 image ? arv_buffer_get_image_pixel_format(buffer) : 0,
                  [&] {
                      size_t size = 0;
                      arv_buffer_get_data(buffer, &size);
@@ -112,7 +127,7 @@ void deliver(Device* d, ArvBuffer* buffer) {
         logDrop(d, statusText(status), buffer);  // lost packets, timeout, ...
         return;
     }
-    if (arv_buffer_get_payload_type(buffer) != ARV_BUFFER_PAYLOAD_TYPE_IMAGE) return;
+    if (!holdsImage(buffer)) return;
     size_t size = 0;
     const auto* data = static_cast<const unsigned char*>(arv_buffer_get_data(buffer, &size));
     const int w = arv_buffer_get_image_width(buffer);
