@@ -22,6 +22,11 @@ void PlacedPiece::updateBox() {
     record.setBox(b.minX, b.minY, b.maxX, b.maxY);
 }
 
+void PlacedPiece::rebuildWorking() {
+    working = workingCopy(full);
+    updateBox();
+}
+
 void PlacedPiece::moveBy(double dxMm, double dyMm) {
     scaleOffset(full.layers, 1, 1, dxMm, dyMm);
     scaleOffset(working.layers, 1, 1, dxMm, dyMm);
