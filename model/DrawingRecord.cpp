@@ -15,8 +15,10 @@ void DrawingRecord::setPath(std::string_view narrow) {
 }
 
 void DrawingRecord::rebuildWorkingPieces() {
-    workingPieces = flattenedCopy(pieces, kLayoutFlattenStep);
-    whiteToBlack(workingPieces);
+    workingPieces.clear();
+    workingPieces.reserve(pieces.size());
+    for (const auto& piece : pieces)
+        workingPieces.push_back(workingCopy(piece));
 }
 
 const MergedCopy* DrawingRecord::mergedCopyOf(size_t index) const {

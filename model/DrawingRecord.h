@@ -29,7 +29,7 @@ struct DrawingRecord {
     /// whole field so it is written back exactly as read.
     std::array<unsigned char, kPathSize> sourcePath{};
     PieceRing pieces;
-    /// `pieces` with every curve flattened (layout step), white drawn black.
+    /// The working copy (`workingCopy`) of each of `pieces`.
     PieceRing workingPieces;
     /// One per piece of `pieces`, same order.
     std::vector<PieceCount> counts;

@@ -8,8 +8,7 @@ namespace plaquet {
 PlacedPiece PlacedPiece::make(PieceNode full, int32_t drawingIndex, int32_t pieceIndex,
                               int32_t foot) {
     PlacedPiece p;
-    p.working = flattenedCopy(full, kLayoutFlattenStep);
-    whiteToBlack(p.working);
+    p.working = workingCopy(full);
     p.full = std::move(full);
     p.record.setDrawingIndex(drawingIndex);
     p.record.setPieceIndex(pieceIndex);
@@ -21,6 +20,11 @@ PlacedPiece PlacedPiece::make(PieceNode full, int32_t drawingIndex, int32_t piec
 void PlacedPiece::updateBox() {
     Bounds b = pieceBounds(working);
     record.setBox(b.minX, b.minY, b.maxX, b.maxY);
+}
+
+void PlacedPiece::rebuildWorking() {
+    working = workingCopy(full);
+    updateBox();
 }
 
 void PlacedPiece::moveBy(double dxMm, double dyMm) {

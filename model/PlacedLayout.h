@@ -1,6 +1,10 @@
 // The placed pieces of the layout. Each entry holds the full piece (with
 // curves), its working copy (curves flattened) and its placement record
-// together, so the three can never go out of step.
+// together, so the three can never go out of step. A project file holds only
+// the full piece and the record; whatever changes a placed piece for good
+// makes its working copy afresh from the full piece (`workingCopy`), as
+// opening the file does, so a reopened layout tests overlaps on the very
+// outlines it was laid out with.
 #pragma once
 
 #include "model/OutlineRecords.h"
@@ -22,7 +26,10 @@ struct PlacedPiece {
     static PlacedPiece make(PieceNode full, int32_t drawingIndex, int32_t pieceIndex, int32_t foot);
     /// Recomputes the record's box (and the contour boxes) from the working copy.
     void updateBox();
-    /// Moves both copies and the box.
+    /// Makes the working copy afresh from the full piece, then updates the box.
+    void rebuildWorking();
+    /// Moves both copies and the box (while a group follows the mouse; a
+    /// move that is kept ends with `rebuildWorking`).
     void moveBy(double dxMm, double dyMm);
 
     bool operator==(const PlacedPiece&) const = default;

@@ -183,6 +183,13 @@ PieceRing flattenedCopy(const PieceRing& ring, double step) {
     return copy;
 }
 
+PieceNode workingCopy(const PieceNode& full) {
+    PieceNode w = flattenedCopy(full, kLayoutFlattenStep);
+    whiteToBlack(w);
+    pieceBounds(w);
+    return w;
+}
+
 void closeGaps(ContourNode& contour) {
     auto& segs = contour.segments;
     size_t n = segs.size();

@@ -55,6 +55,12 @@ void flattenContour(ContourNode& contour, double step);
 void flattenRing(PieceRing& ring, double step);
 PieceNode flattenedCopy(const PieceNode& piece, double step);
 PieceRing flattenedCopy(const PieceRing& ring, double step);
+/// The working copy the layout holds of `full`: curves flattened with the
+/// layout step, white drawn black, and every contour's box taken from its
+/// flattened segments (the curve's own box, which the copy starts with, can
+/// reach past the sections). Placing, importing and opening a project all
+/// make it this one way, so a reopened layout holds the same copies.
+PieceNode workingCopy(const PieceNode& full);
 
 /// Moves each segment's end onto the next segment's start where they differ
 /// by more than kGapTolerance. The end of a curve's first half is a control

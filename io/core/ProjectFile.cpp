@@ -220,12 +220,10 @@ bool decodePayload(ByteReader& in, Project& out, std::string& error) {
     Project p;
 
     // Working copies are made as each piece is read, while it is still in
-    // the cache; the whole project still replaces `out` only at the end.
-    auto working = [](const PieceNode& piece) {
-        PieceNode w = flattenedCopy(piece, kLayoutFlattenStep);
-        whiteToBlack(w);
-        return w;
-    };
+    // the cache; the whole project still replaces `out` only at the end. The
+    // file holds no working copy and no contour box of one: both are made as
+    // placing makes them.
+    auto working = [](const PieceNode& piece) { return workingCopy(piece); };
 
     bool hasPlaced;
     PieceRing placedRing;

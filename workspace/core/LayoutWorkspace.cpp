@@ -433,7 +433,9 @@ void LayoutWorkspace::placeCurrent() {
     mHistory.clear();
 
     const PointMm at = toMm(mRelease);
-    PieceNode candidate = mHoverMerged ? *mHoverMerged : *mHoverWorking;
+    // A merged copy keeps its curves; the placed piece will hold its working
+    // copy, so the drop is decided on that.
+    PieceNode candidate = mHoverMerged ? workingCopy(*mHoverMerged) : *mHoverWorking;
     const Bounds b0 = boundsOf(candidate);
     const double mx = at.x - (b0.minX + b0.maxX) / 2, my = at.y - (b0.minY + b0.maxY) / 2;
     translatePiece(candidate, mx, my);
@@ -451,11 +453,13 @@ void LayoutWorkspace::placeCurrent() {
     const int32_t foot = count->footMode();
     PlacedPiece placed;
     placed.full = std::move(full);
-    placed.working = std::move(candidate);
     placed.record.setDrawingIndex(d);
     placed.record.setPieceIndex(p);
     placed.record.setFoot(foot);
-    placed.updateBox();
+    // Made from the moved full piece rather than kept from the candidate
+    // (flattened first, then moved): opening the saved project makes it so,
+    // and the two orders differ in the last bits.
+    placed.rebuildWorking();
     appendPlaced(std::move(placed));
     addCompleted(d, p, foot, +1);
     mModified = true;

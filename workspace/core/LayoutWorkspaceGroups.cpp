@@ -287,6 +287,7 @@ bool LayoutWorkspace::tryFill(PointMm press, PointMm release, double x0, double 
         for (const PlacedPiece& src : sources) {
             PlacedPiece copy = src;
             copy.moveBy(dx, dy);
+            copy.rebuildWorking();
             added.push_back(std::move(copy));
         }
     }
@@ -403,8 +404,7 @@ void LayoutWorkspace::rotateSelection(double radians) {
     const double cx = (b.minX + b.maxX) / 2, cy = (b.minY + b.maxY) / 2;
     for (PlacedPiece* p : selectedPieces()) {
         rotatePiece(p->full, radians, cx, cy);
-        rotatePiece(p->working, radians, cx, cy);
-        p->updateBox();
+        p->rebuildWorking();
     }
     if (mCopies.empty())
         piecesMoved(mSelected);
@@ -413,14 +413,11 @@ void LayoutWorkspace::rotateSelection(double radians) {
 void LayoutWorkspace::mirrorSelection(bool leftToRight) {
     const Bounds b = selectionBox(false);
     for (PlacedPiece* p : selectedPieces()) {
-        if (leftToRight) {
+        if (leftToRight)
             mirrorPieceX(p->full, (b.minX + b.maxX) / 2);
-            mirrorPieceX(p->working, (b.minX + b.maxX) / 2);
-        } else {
+        else
             mirrorPieceY(p->full, (b.minY + b.maxY) / 2);
-            mirrorPieceY(p->working, (b.minY + b.maxY) / 2);
-        }
-        p->updateBox();
+        p->rebuildWorking();
     }
     if (mCopies.empty())
         piecesMoved(mSelected);
@@ -445,11 +442,11 @@ void LayoutWorkspace::groupDrop(PointPx dragPx, bool click) {
     moveSelection(moved->x, moved->y);
     if (mGroupMoveKind == 2) {
         for (PlacedPiece* p : selectedPieces())
-            p->updateBox();
+            p->rebuildWorking();
         piecesMoved(mSelected);
     } else {
         for (PlacedPiece& p : mCopies) {
-            p.updateBox();
+            p.rebuildWorking();
             const PlacementRecord r = p.record;
             if (appendPlaced(std::move(p)))
                 addCompleted(r.drawingIndex(), r.pieceIndex(), r.foot(), +1);

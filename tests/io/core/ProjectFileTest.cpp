@@ -24,18 +24,15 @@ template <size_t N> std::string raw(const std::array<unsigned char, N>& b) {
     return std::string(reinterpret_cast<const char*>(b.data()), N);
 }
 
-// What a loaded project should equal: the selection is cleared, each merged
-// copy carries its source index in its first layer, and the working copies
-// of placed pieces are flattened afresh from the full pieces.
+// What a loaded project should equal: the selection is cleared and each
+// merged copy carries its source index in its first layer. The working
+// copies are what the model made (PlacedPiece::make, rebuildWorkingPieces):
+// opening a file makes them the same way.
 Project asLoaded(Project p) {
     p.selection.clear();
     for (auto& d : p.drawings)
         for (auto& m : d.mergedCopies)
             m.copy.layers[0].setSourceIndex(static_cast<int16_t>(m.sourceIndex));
-    for (size_t i = 0; i < p.placed.size(); ++i) {
-        p.placed[i].working = flattenedCopy(p.placed[i].full, kLayoutFlattenStep);
-        whiteToBlack(p.placed[i].working);
-    }
     return p;
 }
 
