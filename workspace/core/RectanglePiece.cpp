@@ -60,8 +60,7 @@ PieceNode makeRectanglePiece(const RectangleInput& in) {
 
 void addRectangle(DrawingRecord& drawing, const RectangleInput& in) {
     PieceNode piece = makeRectanglePiece(in);
-    PieceNode working = flattenedCopy(piece, kLayoutFlattenStep);
-    whiteToBlack(working);
+    PieceNode working = workingCopy(piece);  // as opening a project makes it
     const PieceCount texts = storedTexts(in);
     PieceCount count = PieceCount::withDefaults(texts.name(), texts.sizeText());
     count.setLeftPlanned(999);
