@@ -78,7 +78,7 @@ void CalibrationLink::hookCompanion() {
     if (!link || link == mHookedCompanion)
         return;
     mHookedCompanion = link;
-    connect(link, &CompanionLink::calibrationApplied, this, [this](const CalibrationUpdate& u) {
+    connect(link, &CompanionLink::calibrationApplied, this, [](const CalibrationUpdate& u) {
         Dll_Calib_NinePointCalibUI_SetMacRange(u.workWidthMm, u.workHeightMm);
     });
     updateMachineRange();

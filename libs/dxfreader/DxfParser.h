@@ -48,7 +48,6 @@ private:
     DxfDocument* mDoc = nullptr;
     DxfTextDecoder mDecoder;
     std::string mError;
-    int mVersionNumber = 0; // 1009 for AC1009 ...
     size_t mPoints = 0;     // points of the entities read, against the limit
     size_t mPointLimit = curvemath::kMaxDrawingPoints;
     /// Counts `n` more points; false (the read failed) beyond the limit.
