@@ -114,6 +114,8 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     mProjector->storeSettingsIn(&appState().settings, appState().programFolder.empty()
                                                           ? std::string()
                                                           : appState().settingsPath());
+    // Fill files start where the last one was chosen, as other files do.
+    CFillSetDlg::folders = &appState().recentFolders;
     // The settings dialog's "..." beside the fill check box.
     CMoreSetDlg::openFillSettings = [projector = QPointer<CProjectionDlg>(mProjector)](QWidget* parent) {
         AppState& state = appState();

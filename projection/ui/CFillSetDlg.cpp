@@ -23,7 +23,8 @@ namespace plaquet {
 std::function<std::string(QWidget*, bool)> CFillSetDlg::chooseFile = [](QWidget* parent, bool save) {
     // Fill files are kept apart from the program folder: the dialog starts
     // where the last one was chosen, else in the user's home.
-    static RecentFolders folders;
+    static RecentFolders thisRun;
+    RecentFolders& folders = CFillSetDlg::folders ? *CFillSetDlg::folders : thisRun;
     const QString filter = QStringLiteral("ficfg file(*.ficfg)");
     const QString start = QString::fromStdString(folders.startFolder(FileKind::FillSettings));
     const QString path = save ? QFileDialog::getSaveFileName(parent, QString(), start, filter)
@@ -32,6 +33,7 @@ std::function<std::string(QWidget*, bool)> CFillSetDlg::chooseFile = [](QWidget*
         folders.remember(FileKind::FillSettings, path.toStdString());
     return path.toStdString();
 };
+RecentFolders* CFillSetDlg::folders = nullptr;
 std::function<bool(CPrjColorSetDlg&)> CFillSetDlg::runEntry = [](CPrjColorSetDlg& dlg) {
     return dlg.exec() == QDialog::Accepted;
 };

@@ -17,6 +17,7 @@ class QTableWidget;
 namespace plaquet {
 
 class LanguageTable;
+class RecentFolders;
 
 class CFillSetDlg : public QDialog {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
     static std::function<std::string(QWidget*, bool save)> chooseFile;
     static std::function<bool(class CPrjColorSetDlg&)> runEntry;
     static std::function<void(QWidget*, const QString&)> showMessage;
+    /// Where the fill-file dialogs start: the program's start folders (kept
+    /// between runs) when it sets them, else folders of this run only.
+    static RecentFolders* folders;
 
     QTableWidget* sizeList() const { return mSizeList; }
     QTableWidget* nameList() const { return mNameList; }
