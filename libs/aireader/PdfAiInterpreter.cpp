@@ -25,9 +25,10 @@ namespace {
 // stream listed many times) is refused once the budget is spent, never
 // decoded whole first. Once spent, nothing more is taken, even when the PDF
 // library catches the error and goes on with the next stream.
+// Without `out`, the data is only counted against the budget.
 class LimitedBuffer : public Pipeline {
 public:
-    LimitedBuffer(std::string& out, size_t& budgetLeft)
+    LimitedBuffer(std::string* out, size_t& budgetLeft)
         : Pipeline("content", nullptr), out_(out), left_(budgetLeft) {}
     void write(unsigned char const* data, size_t len) override {
         if (len > left_) {
@@ -36,13 +37,14 @@ public:
             throw PdfAiInterpreter::BudgetExceeded();
         }
         left_ -= len;
-        out_.append(reinterpret_cast<const char*>(data), len);
+        if (out_)
+            out_->append(reinterpret_cast<const char*>(data), len);
     }
     void finish() override {}
     bool spent() const { return spent_ || left_ == 0; }
 
 private:
-    std::string& out_;
+    std::string* out_;
     size_t& left_;
     bool spent_ = false;
 };
@@ -55,6 +57,25 @@ bool pipeDecoded(QPDFObjectHandle stream, LimitedBuffer& sink) {
     if (sink.spent())
         throw PdfAiInterpreter::BudgetExceeded();
     return ok;
+}
+
+// The PDF library decodes an object stream whole, in its own memory, the
+// first time an object inside it is needed, out of reach of the budget. So
+// every object stream the cross-reference names is first decoded here into
+// a counter, piece by piece, against the file's budget: one that decodes to
+// more is refused before the library holds it.
+void measureObjectStreams(QPDF& pdf, size_t& budgetLeft) {
+    std::set<int> streams;
+    for (const auto& [id, entry] : pdf.getXRefTable())
+        if (entry.getType() == 2)
+            streams.insert(entry.getObjStreamNumber());
+    for (int number : streams) {
+        QPDFObjectHandle stream = pdf.getObjectByID(number, 0);
+        if (!stream.isStream())
+            continue;
+        LimitedBuffer counter(nullptr, budgetLeft);
+        pipeDecoded(stream, counter);
+    }
 }
 
 struct Matrix {
@@ -189,7 +210,7 @@ void ContentRun::doXObject(std::string_view name, QPDFObjectHandle& resources, i
         return;
     }
     std::string content;
-    LimitedBuffer sink(content, budgetLeft_);
+    LimitedBuffer sink(&content, budgetLeft_);
     if (!pipeDecoded(x, sink)) {
         ++skipped_["undecodable forms"];
         return;
@@ -370,6 +391,8 @@ AiPathList PdfAiInterpreter::run(std::string_view pdfBytes, const std::string& d
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile(description.c_str(), pdfBytes.data(), pdfBytes.size());
+    size_t budgetLeft = kDecodeBudget;
+    measureObjectStreams(pdf, budgetLeft);  // what they hold stays in memory: it counts
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     if (pages.empty())
         throw std::runtime_error("the PDF has no page");
@@ -377,9 +400,8 @@ AiPathList PdfAiInterpreter::run(std::string_view pdfBytes, const std::string& d
         skipped_["pages after the first"] = static_cast<int>(pages.size() - 1);
     // The page's content streams one by one into our own buffer: the PDF
     // library's own way of joining them decodes all of them in memory first.
-    size_t budgetLeft = kDecodeBudget;
     std::string content;
-    LimitedBuffer sink(content, budgetLeft);
+    LimitedBuffer sink(&content, budgetLeft);
     for (QPDFObjectHandle stream : pages[0].getPageContents()) {
         if (!pipeDecoded(stream, sink))
             ++skipped_["undecodable content streams"];

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/resource.h>
+#include <vector>
 #include <zlib.h>
 
 using namespace plaquet;
@@ -162,14 +164,24 @@ TEST(AiReader, FailuresSayWhy) {
     EXPECT_NE(missing.error.find("cannot open /nonexistent/x.ai"), std::string::npos);
 }
 
-// `megabytes` of blank content, deflated.
-std::string deflatedBlanks(size_t megabytes) {
+// `prefix` and `megabytes` of blank content after it, deflated.
+std::string deflatedBlanks(size_t megabytes, std::string prefix = {}) {
     z_stream z{};
     deflateInit(&z, 1);
     std::string in(1 << 20, ' '), out;
     char buf[1 << 16];
     for (size_t i = 0; i <= megabytes; ++i) {
         const bool last = i == megabytes;
+        if (i == 0 && !prefix.empty()) {
+            z.next_in = reinterpret_cast<Bytef*>(prefix.data());
+            z.avail_in = static_cast<uInt>(prefix.size());
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(buf);
+                z.avail_out = sizeof buf;
+                deflate(&z, Z_NO_FLUSH);
+                out.append(buf, sizeof buf - z.avail_out);
+            } while (z.avail_out == 0);
+        }
         z.next_in = reinterpret_cast<Bytef*>(in.data());
         z.avail_in = last ? 0 : static_cast<uInt>(in.size());
         do {
@@ -216,6 +228,63 @@ TEST(AiReader, DecodedContentHasOneBudgetForTheFile) {
     // Within the budget, the same streams read.
     AiReadResult fine = readAiData(test::makePdf("0 0 m 10 0 l S", "<<>>", {stream}, "[4 0 R 4 0 R 5 0 R]"));
     EXPECT_TRUE(fine.ok()) << fine.error;
+}
+
+// A PDF 1.5 file whose page takes its resources (object 6) from a compressed
+// object stream (object 5) holding `blankMegabytes` of blanks after it; the
+// cross-reference is a stream (object 7).
+std::string pdfWithObjectStream(size_t blankMegabytes) {
+    const std::string packed = deflatedBlanks(blankMegabytes, "6 0\n<< >>");
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources 6 0 R /Contents 4 0 R >>",
+        "<< /Length 14 >>\nstream\n0 0 m 10 0 l S\nendstream",
+        test::pdfStream("/Type /ObjStm /N 1 /First 4 /Filter /FlateDecode", packed),
+    };
+    std::string pdf = "%PDF-1.5\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<uint32_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(static_cast<uint32_t>(pdf.size()));
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const uint32_t xrefAt = static_cast<uint32_t>(pdf.size());
+    // Entries of 1 + 4 + 2 bytes: type, offset (or object stream), generation (or index).
+    std::string rows;
+    auto row = [&rows](int type, uint32_t field, uint16_t second) {
+        rows += static_cast<char>(type);
+        for (int shift : {24, 16, 8, 0})
+            rows += static_cast<char>((field >> shift) & 0xFF);
+        rows += static_cast<char>(second >> 8);
+        rows += static_cast<char>(second & 0xFF);
+    };
+    row(0, 0, 65535);
+    for (uint32_t off : offsets)
+        row(1, off, 0);
+    row(2, 5, 0);      // object 6: the first object of stream 5
+    row(1, xrefAt, 0); // object 7: this cross-reference stream
+    pdf += "7 0 obj\n" +
+           test::pdfStream("/Type /XRef /Size 8 /W [1 4 2] /Root 1 0 R", rows) +
+           "\nendobj\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
+    return pdf;
+}
+
+// The PDF library decodes an object stream whole when it first needs an
+// object from it: such a stream is measured against the file's budget first.
+TEST(AiReader, ObjectStreamsCountAgainstTheBudgetBeforeTheyAreDecoded) {
+    AiReadResult small = readAiData(pdfWithObjectStream(1));
+    EXPECT_TRUE(small.ok()) << small.error;
+    EXPECT_EQ(small.paths.size(), 1u);
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    AiReadResult bomb = readAiData(pdfWithObjectStream(300));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_FALSE(bomb.ok());
+    EXPECT_NE(bomb.error.find("decode to more than 256 MB"), std::string::npos) << bomb.error;
+    // Refused without holding the decoded stream (maximum resident size in KB).
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);
 }
 
 // Illustrator 9 and later write their EPS paths with mo, li, cv and cp.
