@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
-#include <unistd.h>
 
 namespace oculon {
 
@@ -31,14 +30,14 @@ void showMessage(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-// Library load: the program folder becomes the current folder (the calling
-// library names its photographs relative to it) and the settings are read;
-// unload writes them back and releases the camera layer.
+// Library load: the settings are read from the program folder; unload
+// writes them back and releases the camera layer. The current folder is left
+// as it is: it belongs to the program, whose relative paths (files named on
+// its command line) would otherwise point into the program folder. Every file
+// of this library and of the calibration dialog is named by its full path.
 struct ModuleLifetime {
     ModuleLifetime() {
         const std::string folder = plaquet::programFolder();
-        if (!folder.empty() && chdir(folder.c_str()) != 0)
-            std::perror("camera library: cannot change to the program folder");
         // An installed program keeps its settings in the user's folder; until
         // the first write there, the program folder's file holds them.
         std::error_code ec;

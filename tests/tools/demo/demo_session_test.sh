@@ -11,9 +11,16 @@ trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
-"$demo" "$out" >"$work/demo.log" 2>&1 || {
+# The output folder is named relative to where the demo starts, as `make run`
+# names it: files land there, not in the program's folder.
+rm -rf "$out"
+mkdir -p "$(dirname "$out")"
+(cd "$(dirname "$out")" && "$demo" "$(basename "$out")") >"$work/demo.log" 2>&1 || {
     cat "$work/demo.log" >&2
     exit 1
 }
 cat "$work/demo.log"
+for f in main_window.png demo_layout.plq projector.png main_window_photo.png; do
+    [ -f "$out/$f" ] || { echo "missing $out/$f" >&2; exit 1; }
+done
 [ "$(grep -c "no companion cutting program is running; the layout was not exported" "$work/demo.log")" -eq 1 ]
