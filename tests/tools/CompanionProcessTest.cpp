@@ -146,6 +146,24 @@ TEST(CompanionProcess, LayoutsAndCrossesAreWrittenByTheCompanion) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
+// A companion started again on the same folder numbers on after the files of
+// its last run instead of writing over them.
+TEST(CompanionProcess, ALaterRunNumbersOnAfterTheFilesOfTheLastOne) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("out"));
+    dir.write("out/layout-0001.json", "last run");
+    dir.write("out/layout-0007.svg", "last run");
+    dir.write("out/layout-notes.txt", "not a layout");
+    Simulator sim(dir, {});
+    Program program(dir);
+    Project project = threePieces();
+    ASSERT_EQ(exportLayout(project, {false, false, false, LabelGrouping::BySize}, program.port()).status,
+              ExportOutcome::Status::Sent)
+        << sim.log_();
+    EXPECT_EQ(nlohmann::json::parse(dir.read("out/layout-0008.json"))["type"], 21);
+    EXPECT_EQ(dir.read("out/layout-0001.json"), "last run");
+}
+
 TEST(CompanionProcess, MalformedBlocksAreRefusedWithoutChange) {
     test::TempDir dir;
     {

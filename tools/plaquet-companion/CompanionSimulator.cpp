@@ -6,8 +6,10 @@
 #include "settings/CompanionReceiver.h"
 #include "platform/AtomicFile.h"
 
+#include <charconv>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <poll.h>
 
 namespace plaquet::companion {
@@ -37,12 +39,33 @@ std::string describeCalibration(std::string_view bytes) {
     return "work " + std::to_string(b.workWidthMm) + "x" + std::to_string(b.workHeightMm) +
            " mm, grid " + std::to_string(b.gridColumns) + "x" + std::to_string(b.gridRows);
 }
+// The highest number of the "<stem>-NNNN.<ext>" files in `dir` (0 for none):
+// a new run numbers on from there instead of overwriting the last run's files.
+int highestNumber(const std::string& dir, std::string_view stem) {
+    int highest = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= stem.size() + 1 || name.compare(0, stem.size(), stem) != 0 ||
+            name[stem.size()] != '-')
+            continue;
+        const char* first = name.data() + stem.size() + 1;
+        const char* last = name.data() + name.size();
+        int n = 0;
+        auto r = std::from_chars(first, last, n);
+        if (r.ec == std::errc() && r.ptr != first && r.ptr < last && *r.ptr == '.' && n > highest)
+            highest = n;
+    }
+    return highest;
+}
+
 } // namespace
 
 CompanionSimulator::CompanionSimulator(std::string socketPath, std::string outDir,
                                        std::string calibration, std::FILE* log)
     : mSocketPath(std::move(socketPath)), mOutDir(std::move(outDir)),
-      mCalibration(std::move(calibration)), mLog(log) {}
+      mCalibration(std::move(calibration)), mLog(log),
+      mLayouts(highestNumber(mOutDir, "layout")), mCrosses(highestNumber(mOutDir, "crosses")) {}
 
 bool CompanionSimulator::start(std::string& error) {
     mListener = std::make_unique<LocalListener>(mSocketPath);
