@@ -58,15 +58,8 @@ struct Scene {
     int tick = 0;
 
     Scene() {
-        testgrid::GridSpec spec;
-        spec.tileColumns = 2;
-        spec.tileWidth = 1920;
-        spec.tileHeight = 1080;
-        spec.columns = 40;
-        spec.rows = 30;
-        spec.keystone = 0.05;
-        spec.jitterPx = 1;
-        data = testgrid::makeGrid(spec);
+        data = testgrid::makeGrid({.tileColumns = 2, .tileWidth = 1920, .tileHeight = 1080,
+                                   .columns = 40, .rows = 30, .keystone = 0.05, .jitterPx = 1});
         map = ProjectorMap(data);
 
         DrawingRecord drawing;

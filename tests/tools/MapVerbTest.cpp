@@ -51,14 +51,9 @@ struct MapVerb : ::testing::Test {
 };
 
 TEST_F(MapVerb, MapsLinesLikeTheLibrary) {
-    testgrid::GridSpec spec;
-    spec.tileColumns = 2;
-    spec.tileWidth = 1920;
-    spec.tileHeight = 1080;
-    spec.columns = 40;
-    spec.rows = 30;
-    spec.keystone = 0.06;
-    ProjectorCalibrationData data = testgrid::makeGrid(spec);
+    ProjectorCalibrationData data = testgrid::makeGrid({.tileColumns = 2, .tileWidth = 1920,
+                                                        .tileHeight = 1080, .columns = 40,
+                                                        .rows = 30, .keystone = 0.06});
     data.block.offsetXMm = 2.5;
     data.block.offsetYPx = -3;
     const std::string para = write("para.dat", encodeProjectorCalibration(data));

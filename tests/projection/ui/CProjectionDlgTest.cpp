@@ -28,23 +28,14 @@ void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button = Qt:
 
 /// Two projectors of 640 x 400 side by side under a keystoned 12 x 9 grid.
 ProjectorCalibrationData twoProjectors() {
-    testgrid::GridSpec spec;
-    spec.tileColumns = 2;
-    spec.tileWidth = 640;
-    spec.tileHeight = 400;
-    spec.columns = 12;
-    spec.rows = 9;
-    spec.keystone = 0.06;
-    return testgrid::makeGrid(spec);
+    return testgrid::makeGrid({.tileColumns = 2, .tileWidth = 640, .tileHeight = 400,
+                               .columns = 12, .rows = 9, .keystone = 0.06});
 }
 
 /// One projector of 800 x 500, strongly keystoned, at desktop (1920, 0).
 ProjectorCalibrationData oneKeystonedProjector() {
-    testgrid::GridSpec spec;
-    spec.tileWidth = 800;
-    spec.tileHeight = 500;
-    spec.keystone = 0.25;
-    ProjectorCalibrationData d = testgrid::makeGrid(spec);
+    ProjectorCalibrationData d =
+        testgrid::makeGrid({.tileWidth = 800, .tileHeight = 500, .keystone = 0.25});
     d.block.desktopLeft = 1920;
     return d;
 }

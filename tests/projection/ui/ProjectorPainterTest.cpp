@@ -52,15 +52,9 @@ struct PainterScene {
     std::vector<PieceNode> loose;
 
     PainterScene() {
-        testgrid::GridSpec spec;
-        spec.tileColumns = 2;
-        spec.tileWidth = 320;
-        spec.tileHeight = 200;
-        spec.columns = 10;
-        spec.rows = 8;
-        spec.keystone = 0.06;
-        spec.jitterPx = 1;
-        map = ProjectorMap(testgrid::makeGrid(spec));
+        map = ProjectorMap(testgrid::makeGrid({.tileColumns = 2, .tileWidth = 320, .tileHeight = 200,
+                                               .columns = 10, .rows = 8, .keystone = 0.06,
+                                               .jitterPx = 1}));
 
         DrawingRecord drawing;
         for (int s = 0; s < 3; ++s) {
