@@ -20,6 +20,8 @@ inline constexpr int32_t kSummaryRight = 100026;
 inline constexpr int32_t kSummaryTotal = 100027;
 inline constexpr int32_t kShowProjection = 100028;
 inline constexpr int32_t kHideProjection = 100029;
+inline constexpr int32_t kSizeLibraryNotRead = 100320;   ///< size_lib.ini not saved over: not read whole
+inline constexpr int32_t kProjectorLibrary = 100321;     ///< "投影裁片库": open the projector's piece library
 inline constexpr int32_t kNotice = 100035;            ///< caption of questions and notes
 inline constexpr int32_t kClearLayoutQuestion = 100036;
 inline constexpr int32_t kSaveFirstQuestion = 100037;
@@ -54,6 +56,7 @@ inline constexpr int32_t kAll[] = {
     kApplyToPiece,       kApplyToDrawing,    kDuplicateRectangle,   kCalibrationUnavailable,
     kImportFailed,       kLanguageAtNextStart, kSettingsNotSaved,   kAbout,
     kProjectNotOpened,   kProjectDamaged,    kProjectNotWritten,
+    kSizeLibraryNotRead, kProjectorLibrary,
 };
 
 } // namespace plaquet::textid

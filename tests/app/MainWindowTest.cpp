@@ -381,6 +381,50 @@ TEST(MainWindow, PropertiesPanelFollowsTheLibraryAndItsEditsReachTheProject) {
     EXPECT_EQ(field(1002)->text(), "");
 }
 
+TEST(MainWindow, TheProjectionButtonShowsAndHidesItAndAnExportNeverLosesIt) {
+    ProgramFolder folder;
+    Dialogs dialogs;
+    CPlaquetDlg dlg;
+    Answers answers;
+    answers.attach(dlg);
+    dlg.project() = sample::project();
+    dlg.library()->refresh();
+    CProjectionDlg* projector = dlg.projector();
+    EXPECT_EQ(projector->libraryPanel()->visibility().drawings(), 2)
+        << "the projector's library follows the piece library";
+    dlg.show();
+    QPushButton* button = dlg.toolbar()->button(CBlockInfo::kProjection);
+    auto press = [&](QPushButton* b) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(button->isVisible());
+    ASSERT_TRUE(projector->isVisible());
+    EXPECT_EQ(button->text(), text(100029));
+    press(button);
+    EXPECT_FALSE(projector->isVisible());
+    EXPECT_EQ(button->text(), text(100028));
+    press(button);
+    EXPECT_TRUE(projector->isVisible());
+
+    // A plain export minimises the window and the projection goes with it.
+    test::Simulator sim(folder.dir, {});
+    dlg.startCompanion(folder.dir.file(kCompanionSocketName));
+    Project& project = dlg.project();
+    project.placed.add(PlacedPiece::make(project.drawings[0].pieces[0], 0, 0, 1));
+    projector->showLibraryPanel();
+    press(dlg.toolbar()->button(CBlockInfo::kExport));
+    ASSERT_TRUE(dlg.isMinimized());
+    EXPECT_FALSE(projector->isVisible());
+    EXPECT_FALSE(projector->libraryPanel()->isVisible());
+    // Where nothing carried the minimise out, the window is still in front of
+    // the operator: the button brings the projection back.
+    press(button);
+    EXPECT_FALSE(dlg.isMinimized());
+    EXPECT_TRUE(projector->isVisible());
+    EXPECT_EQ(button->text(), text(100029));
+}
+
 TEST(MainWindow, ExportHandsThePlacedPiecesToTheCompanion) {
     ProgramFolder folder;
     Dialogs dialogs;
