@@ -64,6 +64,7 @@ constexpr int kTextUntitled = textid::kUntitled;
 constexpr int kTextShowProjection = textid::kShowProjection;
 constexpr int kTextHideProjection = textid::kHideProjection;
 constexpr int kTextImportFailed = textid::kImportFailed;
+constexpr int kTextImportNotes = textid::kImportNotes;
 constexpr const char* kImportFilter = "Supported file(*.dxf;*.plt;*.ai)|*.dxf;*.plt;*.ai|";
 
 } // namespace
@@ -536,8 +537,8 @@ void CPlaquetDlg::importWasRead(const QString& path, DrawingReadResult read) {
         return;
     }
     AppState& state = appState();
-    ImportPipeline::Prepared prepared =
-        mImport.prepare(std::move(read.ring), path.toStdString(), state.settings);
+    ImportPipeline::Prepared prepared = mImport.prepare(std::move(read.ring), path.toStdString(),
+                                                        state.settings, std::move(read.notes));
     if (prepared.askNaming) {
         CImportSetDlg dlg(prepared.sampleText, prepared.sampleBlock, state.settings,
                           state.settingsPath(), state.language, this);
@@ -556,6 +557,14 @@ void CPlaquetDlg::finishImport() {
     mProject.drawings.push_back(std::move(*record));
     mLibrary->refresh();
     markChanged();
+    // Once per import, after the pieces are in: what the file could not
+    // give as it was (names the records cannot hold, damaged data left out).
+    if (!mImport.notes().empty()) {
+        QString message = text(kTextImportNotes);
+        for (const std::string& note : mImport.notes())
+            message += "\n" + QString::fromStdString(note);
+        inform(message);
+    }
 }
 
 void CPlaquetDlg::startCompanion(const std::string& socketPath) {

@@ -38,6 +38,8 @@ inline constexpr int32_t kApplyToDrawing = 100059;
 inline constexpr int32_t kDuplicateRectangle = 100060;
 inline constexpr int32_t kCalibrationUnavailable = 100200;
 inline constexpr int32_t kImportFailed = 100201;
+inline constexpr int32_t kImportNotes =
+    100209; ///< heading of what an import could not take as it was
 inline constexpr int32_t kLanguageAtNextStart = 100260;
 inline constexpr int32_t kSettingsNotSaved = 100261;
 inline constexpr int32_t kProjectNotOpened = 100262;
@@ -47,16 +49,44 @@ inline constexpr int32_t kAbout = 101;                ///< "关于 Plaquet(&A)..
 
 /// Every id above.
 inline constexpr int32_t kAll[] = {
-    kPlannedCount,       kCompletedCount,    kPiecePlacedNoDelete,  kLinesMerged,
-    kNotEnoughQuantity,  kPage,              kSizeMarkTargetsTitle, kSummaryPiece,
-    kSummaryLeft,        kSummaryRight,      kSummaryTotal,         kShowProjection,
-    kHideProjection,     kNotice,            kClearLayoutQuestion,  kSaveFirstQuestion,
-    kConfirm,            kNothingPlaced,     kQuitQuestion,         kSaveOnQuitQuestion,
-    kLanguageChinese,    kLanguageOther,     kCutQuestion,          kUntitled,
-    kApplyToPiece,       kApplyToDrawing,    kDuplicateRectangle,   kCalibrationUnavailable,
-    kImportFailed,       kLanguageAtNextStart, kSettingsNotSaved,   kAbout,
-    kProjectNotOpened,   kProjectDamaged,    kProjectNotWritten,
-    kSizeLibraryNotRead, kProjectorLibrary,
+    kPlannedCount,
+    kCompletedCount,
+    kPiecePlacedNoDelete,
+    kLinesMerged,
+    kNotEnoughQuantity,
+    kPage,
+    kSizeMarkTargetsTitle,
+    kSummaryPiece,
+    kSummaryLeft,
+    kSummaryRight,
+    kSummaryTotal,
+    kShowProjection,
+    kHideProjection,
+    kNotice,
+    kClearLayoutQuestion,
+    kSaveFirstQuestion,
+    kConfirm,
+    kNothingPlaced,
+    kQuitQuestion,
+    kSaveOnQuitQuestion,
+    kLanguageChinese,
+    kLanguageOther,
+    kCutQuestion,
+    kUntitled,
+    kApplyToPiece,
+    kApplyToDrawing,
+    kDuplicateRectangle,
+    kCalibrationUnavailable,
+    kImportFailed,
+    kLanguageAtNextStart,
+    kSettingsNotSaved,
+    kAbout,
+    kProjectNotOpened,
+    kProjectDamaged,
+    kProjectNotWritten,
+    kSizeLibraryNotRead,
+    kProjectorLibrary,
+    kImportNotes,
 };
 
 } // namespace plaquet::textid
