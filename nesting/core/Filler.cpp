@@ -397,6 +397,8 @@ FillResult fill(const NestProblem& problem, const FillOptions& options) {
     while (!stopped() && (options.maxRounds <= 0 || round < options.maxRounds)) {
         if (problem.strip && !allPlaced(solution))
             break; // not every piece fits the strip's height
+        if (!problem.strip && allPlaced(current))
+            break; // every piece is in: nothing left to improve
         std::vector<State> work(threads, current);
         auto run = [&](int t) {
             Random rng(options.seed * 0x100000001B3ull + static_cast<uint64_t>(round) * 7919u +
