@@ -10,6 +10,7 @@
 #include "io/ui/CSumInfoDlg.h"
 #include "io/ui/CTransFormDlg.h"
 #include "platform/qt/PostedMessage.h"
+#include "projection/ui/CPrjGraphicLibDlg.h"
 #include "projection/ui/CProjectionDlg.h"
 #include "tools/common/SamplePieces.h"
 #include "workspace/ui/CAddRectDlg.h"
