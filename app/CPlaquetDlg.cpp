@@ -23,6 +23,7 @@
 #include "platform/qt/TextIds.h"
 #include "platform/TextCodec.h"
 #include "projection/ui/CFillSetDlg.h"
+#include "projection/ui/CPrjGraphicLibDlg.h"
 #include "projection/ui/CProjectionDlg.h"
 #include "workspace/core/RectanglePiece.h"
 #include "workspace/ui/CAddRectDlg.h"

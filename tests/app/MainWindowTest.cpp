@@ -9,6 +9,7 @@
 #include "io/ui/CSumInfoDlg.h"
 #include "io/ui/CTransFormDlg.h"
 #include "platform/qt/PostedMessage.h"
+#include "projection/ui/CPrjGraphicLibDlg.h"
 #include "projection/ui/CProjectionDlg.h"
 #include "settings/AppState.h"
 #include "settings/MessageTexts.h"
