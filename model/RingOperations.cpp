@@ -18,29 +18,42 @@ double manhattan(double ax, double ay, double bx, double by) {
 constexpr double kSectionTolerance = 0.2;
 constexpr double kSectionAngle = 0.7;
 
-// The segments of `in` with each curve replaced by its sections.
-void flattenSegments(const std::vector<SegmentNode>& in, double step,
-                     std::vector<SegmentNode>& out) {
-    out.reserve(in.size() * 4);
+// Whether segments i and i + 1 form a curve, and whether that curve is a
+// straight line in disguise (its control points on its ends), which becomes
+// one section.
+bool curveAt(const std::vector<SegmentNode>& in, size_t i) {
+    return in[i].kind() == SegmentNode::kCurveStart && i + 1 < in.size() &&
+           in[i + 1].kind() == SegmentNode::kCurveEnd;
+}
+bool straightCurve(const SegmentNode& s, const SegmentNode& n) {
+    return s.x0() == s.x1() && s.y0() == s.y1() && n.x0() == n.x1() && n.y0() == n.y1();
+}
+
+// The segments of `in` with each curve replaced by its sections, into `out`
+// at its exact size: a drawing's working copy holds every section, so the
+// spare room of a growing vector (a quarter to a half of it) would be kept
+// with it. `scratch` carries the sections of one contour at a time and is
+// reused from contour to contour.
+void flattenSegments(const std::vector<SegmentNode>& in, double step, std::vector<SegmentNode>& out,
+                     std::vector<SegmentNode>& scratch) {
+    scratch.clear();
     std::vector<curvemath::Point> chain;
     for (size_t i = 0; i < in.size(); ++i) {
         const SegmentNode& s = in[i];
-        bool curve = s.kind() == SegmentNode::kCurveStart && i + 1 < in.size() &&
-                     in[i + 1].kind() == SegmentNode::kCurveEnd;
-        if (!curve) {
+        if (!curveAt(in, i)) {
             // A line, or half a curve without its partner, which can only be
             // drawn as the straight line between its points.
             SegmentNode line = s;
             line.setKind(SegmentNode::kLine);
-            out.push_back(line);
+            scratch.push_back(line);
             continue;
         }
         const SegmentNode& n = in[i + 1];
         ++i;
         curvemath::Point p0{s.x0(), s.y0()}, p1{s.x1(), s.y1()}, p2{n.x0(), n.y0()},
             p3{n.x1(), n.y1()};
-        if (p0 == p1 && p2 == p3) {
-            out.push_back(SegmentNode::line(p0.x, p0.y, p3.x, p3.y));
+        if (straightCurve(s, n)) {
+            scratch.push_back(SegmentNode::line(p0.x, p0.y, p3.x, p3.y));
             continue;
         }
         chain.clear();
@@ -48,9 +61,10 @@ void flattenSegments(const std::vector<SegmentNode>& in, double step,
         curvemath::appendCubicSections(p0, p1, p2, p3, kSectionTolerance, step, kSectionAngle,
                                        chain);
         for (size_t k = 0; k + 1 < chain.size(); ++k)
-            out.push_back(
+            scratch.push_back(
                 SegmentNode::line(chain[k].x, chain[k].y, chain[k + 1].x, chain[k + 1].y));
     }
+    out.assign(scratch.begin(), scratch.end());
 }
 
 } // namespace
@@ -135,8 +149,8 @@ void scaleOffset(std::vector<LayerNode>& layers, double sx, double sy, double ox
 void flattenContour(ContourNode& contour, double step) {
     if (!contour.hasCurves())
         return;
-    std::vector<SegmentNode> out;
-    flattenSegments(contour.segments, step, out);
+    std::vector<SegmentNode> out, scratch;
+    flattenSegments(contour.segments, step, out, scratch);
     contour.segments = std::move(out);
     contour.setKind(ContourNode::kKindLines);
     closeGaps(contour);
@@ -149,7 +163,9 @@ void flattenRing(PieceRing& ring, double step) {
                 flattenContour(contour, step);
 }
 
-PieceNode flattenedCopy(const PieceNode& piece, double step) {
+namespace {
+
+PieceNode flattenedCopy(const PieceNode& piece, double step, std::vector<SegmentNode>& scratch) {
     // Built contour by contour, so a curved contour's segments are never
     // copied only to be replaced.
     PieceNode copy;
@@ -167,7 +183,7 @@ PieceNode flattenedCopy(const PieceNode& piece, double step) {
             }
             ContourNode& c = l.contours.emplace_back();
             c.bytes = contour.bytes;
-            flattenSegments(contour.segments, step, c.segments);
+            flattenSegments(contour.segments, step, c.segments, scratch);
             c.setKind(ContourNode::kKindLines);
             closeGaps(c);
         }
@@ -175,12 +191,46 @@ PieceNode flattenedCopy(const PieceNode& piece, double step) {
     return copy;
 }
 
+} // namespace
+
+PieceNode flattenedCopy(const PieceNode& piece, double step) {
+    std::vector<SegmentNode> scratch;
+    return flattenedCopy(piece, step, scratch);
+}
+
 PieceRing flattenedCopy(const PieceRing& ring, double step) {
     PieceRing copy;
     copy.reserve(ring.size());
+    std::vector<SegmentNode> scratch;
     for (const auto& piece : ring)
-        copy.push_back(flattenedCopy(piece, step));
+        copy.push_back(flattenedCopy(piece, step, scratch));
     return copy;
+}
+
+size_t curveSectionCount(const PieceRing& ring, double step, size_t stopAbove) {
+    size_t count = 0;
+    for (const auto& piece : ring)
+        for (const auto& layer : piece.layers)
+            for (const auto& contour : layer.contours) {
+                // Contours without curves are copied as they are.
+                if (!contour.hasCurves())
+                    continue;
+                const auto& in = contour.segments;
+                for (size_t i = 0; i < in.size(); ++i) {
+                    if (!curveAt(in, i))
+                        continue;
+                    const SegmentNode& s = in[i];
+                    const SegmentNode& n = in[++i];
+                    count += straightCurve(s, n)
+                                 ? 1
+                                 : curvemath::countCubicSections(
+                                       {s.x0(), s.y0()}, {s.x1(), s.y1()}, {n.x0(), n.y0()},
+                                       {n.x1(), n.y1()}, kSectionTolerance, step, kSectionAngle);
+                    if (count > stopAbove)
+                        return count;
+                }
+            }
+    return count;
 }
 
 PieceNode workingCopy(const PieceNode& full) {

@@ -55,6 +55,11 @@ void flattenContour(ContourNode& contour, double step);
 void flattenRing(PieceRing& ring, double step);
 PieceNode flattenedCopy(const PieceNode& piece, double step);
 PieceRing flattenedCopy(const PieceRing& ring, double step);
+/// How many line sections the curves of `ring` become when flattened with
+/// `step` (each curve pair of a contour that holds curves), worked out
+/// without making them; counting stops once the count passes `stopAbove`,
+/// so a hostile drawing costs little to weigh.
+size_t curveSectionCount(const PieceRing& ring, double step, size_t stopAbove = SIZE_MAX);
 /// The working copy the layout holds of `full`: curves flattened with the
 /// layout step, white drawn black, and every contour's box taken from its
 /// flattened segments (the curve's own box, which the copy starts with, can

@@ -6,6 +6,10 @@
 // (many pen-down runs) and on a DXF holding one long polyline: the peak
 // resident size during the import over the points of the file. Target: at
 // most 150 bytes per point.
+// Then the peak of whole imports of small generated plots (pieces of long
+// pen-down runs, short strokes, many small circles, many large circles)
+// against 20 times the file size plus 8 MB.
+#include "bench/bench_readers/PltGenerator.h"
 #include "io/core/DrawingReaders.h"
 #include "io/core/ImportPipeline.h"
 #include "platform/LargePages.h"
@@ -223,14 +227,41 @@ std::string largePolyline(size_t points) {
     return s + "0\nENDSEC\n0\nEOF\n";
 }
 
+// `count` pen-down strokes of one line each, 1.5 mm long, in rows.
+std::string shortStrokes(size_t count) {
+    std::string s = "IN;SP1;";
+    char buf[64];
+    for (size_t i = 0; i < count; ++i) {
+        const size_t x = (i % 200) * 100, y = (i / 200) * 100;
+        std::snprintf(buf, sizeof buf, "PU%zu,%zu;PD%zu,%zu;", x, y, x + 60, y + 30);
+        s += buf;
+    }
+    return s + "PU;SP0;";
+}
+
+// `count` circles of `radius` plotter units (40 to the millimetre), side by
+// side in rows of 100.
+std::string circles(size_t count, int radius) {
+    std::string s = "IN;SP1;";
+    char buf[64];
+    for (size_t i = 0; i < count; ++i) {
+        std::snprintf(buf, sizeof buf, "PU%zu,%zu;CI%d;", (i % 100 + 2) * 2 * radius,
+                      (i / 100 + 2) * 2 * radius, radius);
+        s += buf;
+    }
+    return s + "PU;SP0;";
+}
+
 // Peak resident bytes of a whole import of `content` (written to a file
-// first) over `points`, beside the file size.
-void memoryPerPoint(const char* what, const std::string& extension, std::string content,
+// first), beside the file size: against 150 bytes per point when `points`
+// is given (large files), else against 20 times the file size plus 8 MB.
+void memoryOfImport(const char* what, const std::string& extension, std::string content,
                     size_t points) {
     const auto path = std::filesystem::temp_directory_path() /
                       ("plaquet-bench-memory-" + std::to_string(getpid()) + extension);
     std::ofstream(path, std::ios::binary) << content;
-    const double fileMb = static_cast<double>(content.size()) / 1e6;
+    const size_t fileBytes = content.size();
+    const double fileMb = static_cast<double>(fileBytes) / 1e6;
     std::string().swap(content);
     // Resets the peak to the present resident size.
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -239,15 +270,17 @@ void memoryPerPoint(const char* what, const std::string& extension, std::string 
     // The peak of each phase, to tell where the memory goes.
     size_t peak = 0;
     std::string phases;
+    const double perUnit = points > 0 ? static_cast<double>(points) : 1e6;
     auto phaseEnd = [&](const char* phase) {
         const size_t hwm = statusBytes("VmHWM:");
         peak = std::max(peak, hwm);
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%s%s %.0f", phases.empty() ? "" : ", ", phase,
-                      static_cast<double>(hwm - before) / static_cast<double>(points));
+        std::snprintf(buf, sizeof buf, "%s%s %.*f", phases.empty() ? "" : ", ", phase,
+                      points > 0 ? 0 : 1, static_cast<double>(hwm - before) / perUnit);
         phases += buf;
         std::ofstream("/proc/self/clear_refs") << "5";
     };
+    std::string refusal;
     {
         plaquet::Settings s = importSettings();
         plaquet::DrawingReadResult read = plaquet::DrawingReaders::standard().read(path.string(), s);
@@ -261,16 +294,58 @@ void memoryPerPoint(const char* what, const std::string& extension, std::string 
             phaseEnd("finish");
             pieces = record ? record->pieces.size() : 0;
         } else {
-            std::printf("%s: %s\n", what, read.error.c_str());
+            refusal = read.error;
         }
     }
     std::filesystem::remove(path);
-    std::printf("memory of a whole import, %s: %zu points (%.1f MB file, %zu pieces), peak %.0f MB "
-                "above the %.0f MB before, %.0f bytes per point (target 150; by phase: %s)\n",
-                what, points, fileMb, pieces, static_cast<double>(peak - before) / 1e6,
-                static_cast<double>(before) / 1e6,
-                static_cast<double>(peak - before) / static_cast<double>(points), phases.c_str());
+    const double peakMb = static_cast<double>(peak - before) / 1e6;
+    if (points > 0) {
+        const double perPoint = static_cast<double>(peak - before) / static_cast<double>(points);
+        std::printf(
+            "memory of a whole import, %s: %zu points (%.1f MB file, %zu pieces), peak %.0f "
+            "MB above the %.0f MB before, %.0f bytes per point (target 150: %s; by phase: "
+            "%s)\n",
+            what, points, fileMb, pieces, peakMb, static_cast<double>(before) / 1e6, perPoint,
+            perPoint <= 150 ? "met" : "NOT MET", phases.c_str());
+    } else {
+        const double goalMb = 20 * fileMb + 8;
+        std::printf("memory of a whole import, %s: %.0f kB file, %s, peak %.1f MB above the %.0f "
+                    "MB before (target %.1f MB, 20x the file + 8 MB: %s; by phase, MB: %s)\n",
+                    what, static_cast<double>(fileBytes) / 1e3,
+                    refusal.empty() ? (std::to_string(pieces) + " pieces").c_str() : "refused",
+                    peakMb, static_cast<double>(before) / 1e6, goalMb,
+                    peakMb <= goalMb ? "met" : "NOT MET", phases.c_str());
+    }
+    if (!refusal.empty())
+        std::printf("  %s\n", refusal.c_str());
 }
+
+// The measurements, each run in a process of its own (`--memory NAME`).
+struct MemoryCase {
+    const char* name;
+    void (*run)();
+};
+constexpr size_t kMemoryPoints = 2'000'000;
+const MemoryCase kMemoryCases[] = {
+    {"plt", [] { memoryOfImport("PLT", ".plt", largePlot(kMemoryPoints), kMemoryPoints); }},
+    {"dxf",
+     [] { memoryOfImport("DXF polyline", ".dxf", largePolyline(kMemoryPoints), kMemoryPoints); }},
+    {"plot-62k",
+     [] { memoryOfImport("pieces of long runs", ".plt", plaquet::bench::generatePlt(62'000), 0); }},
+    {"plot-173k",
+     [] {
+         memoryOfImport("pieces of long runs", ".plt", plaquet::bench::generatePlt(173'000), 0);
+     }},
+    {"plot-363k",
+     [] {
+         memoryOfImport("pieces of long runs", ".plt", plaquet::bench::generatePlt(363'000), 0);
+     }},
+    {"strokes", [] { memoryOfImport("7000 short strokes", ".plt", shortStrokes(7000), 0); }},
+    {"small-circles",
+     [] { memoryOfImport("10000 circles of radius 1 mm", ".plt", circles(10000, 40), 0); }},
+    {"large-circles",
+     [] { memoryOfImport("10000 circles of radius 375 mm", ".plt", circles(10000, 15000), 0); }},
+};
 
 template <typename F> double bestSeconds(F&& f, int runs) {
     double best = 1e300;
@@ -288,15 +363,16 @@ template <typename F> double bestSeconds(F&& f, int runs) {
 int main(int argc, char** argv) {
     // Measured as the program runs: with large heap pages.
     plaquet::useLargeHeapPages(argv);
-    constexpr size_t kMemoryPoints = 2'000'000;
     if (argc == 3 && std::string(argv[1]) == "--memory") {
         // One measurement in a process of its own, so no heap left over from
         // another run hides what the import takes.
-        if (std::string(argv[2]) == "plt")
-            memoryPerPoint("PLT", ".plt", largePlot(kMemoryPoints), kMemoryPoints);
-        else
-            memoryPerPoint("DXF polyline", ".dxf", largePolyline(kMemoryPoints), kMemoryPoints);
-        return 0;
+        for (const MemoryCase& c : kMemoryCases)
+            if (c.name == std::string(argv[2])) {
+                c.run();
+                return 0;
+            }
+        std::fprintf(stderr, "no memory measurement named %s\n", argv[2]);
+        return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -310,8 +386,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::fflush(stdout);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    for (const char* kind : {"plt", "dxf"})
-        if (std::system(("'" + self + "' --memory " + kind).c_str()) != 0)
-            std::printf("the memory measurement of %s failed\n", kind);
+    for (const MemoryCase& c : kMemoryCases)
+        if (std::system(("'" + self + "' --memory " + c.name).c_str()) != 0)
+            std::printf("the memory measurement %s failed\n", c.name);
     return 0;
 }

@@ -32,8 +32,14 @@ struct DrawingReadResult {
     std::vector<std::string> notes;
 };
 
+/// Why a drawing whose curves would flatten into more than
+/// `curvemath::kMaxCurveSections` layout sections is refused, naming the file
+/// and the limit.
+std::string curveSectionsProblem(const std::string& path);
+
 /// One reader per kind; each gets the path and the settings it needs
-/// (`dxf_txt`, `auto_group`, `combine_line`, `plt_unit`).
+/// (`dxf_txt`, `auto_group`, `combine_line`, `plt_unit`); `read` refuses a
+/// drawing whose curves the layout could not hold (`curveSectionsProblem`).
 struct DrawingReaders {
     using Reader = std::function<DrawingReadResult(const std::string& path, const Settings&)>;
     Reader dxf, plt, ai;

@@ -69,13 +69,16 @@ PieceRing groupSinglePiece(const PieceRing& ring) {
     };
     std::vector<Source> sources;
     std::vector<ContourNode> contours;
-    for (size_t li = 0; li < flat.layers.size(); ++li)
+    // The flattened contours move over: the grouping works on one flattened
+    // copy of the drawing, not two.
+    for (size_t li = 0; li < flat.layers.size(); ++li) {
         for (size_t ci = 0; ci < flat.layers[li].contours.size(); ++ci) {
-            ContourNode c = flat.layers[li].contours[ci];
+            ContourNode& c = contours.emplace_back(std::move(flat.layers[li].contours[ci]));
             groupcalc::setCarriedIndex(c, static_cast<double>(sources.size()) + 0.001);
             sources.push_back({li, ci});
-            contours.push_back(std::move(c));
         }
+        std::vector<ContourNode>().swap(flat.layers[li].contours);
+    }
     groupcalc::groupShapes(contours);
 
     PieceRing out;

@@ -92,8 +92,9 @@ bool flatEnough(Point q0, Point q1, Point q2, Point q3, const Limits& lim) {
 
 // Halves depth first, left half first, so the points come out in order. The
 // right halves wait on a small stack (one per level at most), and each piece
-// starts where the last point was put out.
-void subdivide(Point q0, Point q1, Point q2, Point q3, const Limits& lim, std::vector<Point>& out) {
+// starts where the last point was put out. Each section's end goes to `put`.
+template <typename Put>
+void subdivide(Point q0, Point q1, Point q2, Point q3, const Limits& lim, Put&& put) {
     struct Waiting {
         Point q1, q2, q3;
         int depth;
@@ -103,7 +104,7 @@ void subdivide(Point q0, Point q1, Point q2, Point q3, const Limits& lim, std::v
     int depth = 0;
     for (;;) {
         if (depth >= kMaxDepth || flatEnough(q0, q1, q2, q3, lim)) {
-            out.push_back(q3);
+            put(q3);
             if (count == 0)
                 return;
             const Waiting& w = waiting[--count];
@@ -129,16 +130,10 @@ bool finite(Point p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-} // namespace
-
-void appendCubicSections(Point p0, Point p1, Point p2, Point p3, double chordTolerance,
-                         double maxSection, double angleLimit, std::vector<Point>& out) {
-    if (!finite(p0) || !finite(p1) || !finite(p2) || !finite(p3)) {
-        out.push_back(p3);
-        return;
-    }
-    // Non-positive or non-finite limits would never be met; they switch the
-    // criterion off instead (the depth limit still bounds the work).
+// The limits as the halving tests use them. Non-positive or non-finite
+// limits would never be met; they switch the criterion off instead (the depth
+// limit still bounds the work).
+Limits limitsOf(double chordTolerance, double maxSection, double angleLimit) {
     Limits lim{chordTolerance > 0 ? chordTolerance : INFINITY,
                std::isfinite(maxSection) ? maxSection : 0,
                angleLimit > 0 ? angleLimit : INFINITY,
@@ -156,8 +151,30 @@ void appendCubicSections(Point p0, Point p1, Point p2, Point p3, double chordTol
         }
         lim.cosAngle = lastCos;
     }
-    subdivide(p0, p1, p2, p3, lim, out);
+    return lim;
+}
+
+} // namespace
+
+void appendCubicSections(Point p0, Point p1, Point p2, Point p3, double chordTolerance,
+                         double maxSection, double angleLimit, std::vector<Point>& out) {
+    if (!finite(p0) || !finite(p1) || !finite(p2) || !finite(p3)) {
+        out.push_back(p3);
+        return;
+    }
+    subdivide(p0, p1, p2, p3, limitsOf(chordTolerance, maxSection, angleLimit),
+              [&out](Point p) { out.push_back(p); });
     out.back() = p3;
+}
+
+size_t countCubicSections(Point p0, Point p1, Point p2, Point p3, double chordTolerance,
+                          double maxSection, double angleLimit) {
+    if (!finite(p0) || !finite(p1) || !finite(p2) || !finite(p3))
+        return 1;
+    size_t count = 0;
+    subdivide(p0, p1, p2, p3, limitsOf(chordTolerance, maxSection, angleLimit),
+              [&count](Point) { ++count; });
+    return count;
 }
 
 namespace {

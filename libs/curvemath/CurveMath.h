@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace plaquet::curvemath {
@@ -31,6 +32,12 @@ std::vector<Point> sectionCubic(Point p0, Point p1, Point p2, Point p3, double c
 /// one long chain without copying).
 void appendCubicSections(Point p0, Point p1, Point p2, Point p3, double chordTolerance,
                          double maxSection, double angleLimit, std::vector<Point>& out);
+
+/// How many sections appendCubicSections appends for the same arguments,
+/// worked out the same way but without storing them (to weigh what a
+/// drawing's curves would become before making them).
+size_t countCubicSections(Point p0, Point p1, Point p2, Point p3, double chordTolerance,
+                          double maxSection, double angleLimit);
 
 /// An axis-aligned box; an empty box has min above max.
 struct Box {

@@ -11,6 +11,14 @@ namespace plaquet::curvemath {
 /// The most points one drawing may hold (each reader counts what it stores).
 constexpr size_t kMaxDrawingPoints = size_t{16} << 20;
 
+/// The most line sections the curves of one drawing may become in the
+/// layout's working copy (flattened in steps of at most 2 mm): 4 Mi sections,
+/// 8 km of curve, eight times the curves of the largest grading files. The
+/// file is small whatever its curves' length (a circle is one instruction),
+/// but each section is a record of the working copy, so a drawing beyond this
+/// (huge circles from wrong units, hostile data) is refused before any is made.
+constexpr size_t kMaxCurveSections = size_t{4} << 20;
+
 /// The largest width or height of a piece, in millimetres: no cutting table
 /// is longer than 100 m, so anything larger comes from wrong units or broken
 /// coordinates, and would wreck normalisation and layout.

@@ -21,11 +21,19 @@ ContourNode toContour(const HpglStroke& s) {
     const auto& p = s.points;
     curvemath::Box box;
     bool curves = false;
-    c.segments.reserve(p.size());
+    // The interpreter writes curves as anchor, control, control, anchor.
+    auto curveAt = [&p](size_t i) {
+        return !p[i].control && i + 3 < p.size() && p[i + 1].control && p[i + 2].control &&
+               !p[i + 3].control;
+    };
+    // Room for exactly the segments made: a curve's four points give two, a
+    // line's two points one (the drawing keeps its records as they are made).
+    size_t segments = 0;
+    for (size_t i = 0; i + 1 < p.size(); i += curveAt(i) ? 3 : 1)
+        segments += curveAt(i) ? 2 : 1;
+    c.segments.reserve(segments);
     for (size_t i = 0; i + 1 < p.size();) {
-        // The interpreter writes curves as anchor, control, control, anchor.
-        if (!p[i].control && i + 3 < p.size() && p[i + 1].control && p[i + 2].control &&
-            !p[i + 3].control) {
+        if (curveAt(i)) {
             c.segments.push_back(SegmentNode::make(SegmentNode::kCurveStart, p[i].xMm, p[i].yMm,
                                                    p[i + 1].xMm, p[i + 1].yMm));
             c.segments.push_back(SegmentNode::make(SegmentNode::kCurveEnd, p[i + 2].xMm,

@@ -95,6 +95,34 @@ TEST(RingOperations, ACurvePairWithCoincidentControlsIsOneLine) {
     EXPECT_EQ(c.segments[0].x1(), 50);
 }
 
+// The import weighs a drawing's curves before flattening them: the count is
+// what the flattened copy then holds, and the copy holds no spare room.
+TEST(RingOperations, CurveSectionsAreCountedAsTheFlattenedCopyMakesThem) {
+    ContourNode straightPair;
+    straightPair.segments.push_back(SegmentNode::make(SegmentNode::kCurveStart, 0, 0, 0, 0));
+    straightPair.segments.push_back(SegmentNode::make(SegmentNode::kCurveEnd, 50, 0, 50, 0));
+    straightPair.setKind(ContourNode::kKindCurves);
+    PieceRing ring = {squarePiece("sq", 40),
+                      piece("two", {layer(1, {curveLoop({0, 0}, {0, 300}, {300, 300}, {300, 0}),
+                                              straightPair, polyline({{0, 0}, {9, 9}})})})};
+    size_t sections = 0;
+    for (const PieceNode& p : flattenedCopy(ring, 2))
+        for (const LayerNode& l : p.layers)
+            for (const ContourNode& c : l.contours) {
+                EXPECT_EQ(c.segments.capacity(), c.segments.size());
+                sections += c.segments.size();
+            }
+    // Every line stays one segment: the square's four, the loops' closing
+    // lines and the loose line.
+    sections -= 4 + 2 + 1;
+    EXPECT_GT(sections, 150u);
+    EXPECT_EQ(curveSectionCount(ring, 2), sections);
+    // Counting stops soon after the limit it is given.
+    const size_t stopped = curveSectionCount(ring, 2, 20);
+    EXPECT_GT(stopped, 20u);
+    EXPECT_LT(stopped, sections);
+}
+
 TEST(RingOperations, BoundsStoreContourBoxesAndScaleOffsetMovesBoth) {
     PieceNode p = squarePiece("sq", 40);
     p.layers[0].contours.emplace_back(); // no segments: keeps its box

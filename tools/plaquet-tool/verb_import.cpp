@@ -1,5 +1,6 @@
 // plaquet-tool import FILE [options]: the whole import without windows, the
 // naming options standing in for the DXF import settings dialog.
+#include "JsonText.h"
 #include "Verb.h"
 
 #include "io/core/DrawingReaders.h"
@@ -10,7 +11,6 @@
 
 #include <charconv>
 #include <iostream>
-#include <nlohmann/json.hpp>
 
 namespace plaquet::tool {
 
@@ -26,6 +26,77 @@ int32_t parseInt(const std::string& text, const char* what) {
     if (r.ec != std::errc() || r.ptr != text.data() + text.size())
         throw ToolError(std::string("not a number for ") + what + ": " + text);
     return v;
+}
+
+// The record is written straight to the stream, piece by piece, each piece
+// released once written: a JSON tree of every contour held several times the
+// drawing's own memory at the end of an import, more than the import itself.
+void writeRecord(DrawingRecord& record, const std::vector<std::string>& notes, std::ostream& os) {
+    std::string out = "{\"path\":" + dumpCompact(record.displayPath()) +
+                      ",\"notes\":" + dumpCompact(notes) + ",\"pieces\":[";
+    for (size_t i = 0; i < record.pieces.size(); ++i) {
+        const PieceCount& count = record.counts[i];
+        out += i > 0 ? ",{\"name\":" : "{\"name\":";
+        out += dumpCompact(narrowToUtf8(count.name()));
+        out += ",\"size\":";
+        out += dumpCompact(narrowToUtf8(count.sizeText()));
+        const std::pair<const char*, int64_t> quantities[] = {
+            {"left_planned", count.leftPlanned()},   {"left_completed", count.leftCompleted()},
+            {"right_planned", count.rightPlanned()}, {"right_completed", count.rightCompleted()},
+            {"foot_mode", count.footMode()},         {"hidden", count.hidden()}};
+        for (const auto& [key, value] : quantities) {
+            out += ",\"";
+            out += key;
+            out += "\":";
+            appendNumber(out, value);
+        }
+        Bounds box;
+        for (const LayerNode& l : record.workingPieces[i].layers)
+            for (const ContourNode& c : l.contours)
+                box.add(segmentsBounds(c.segments));
+        out += ",\"box\":[";
+        for (double v : {box.minX, box.minY, box.maxX, box.maxY}) {
+            appendNumber(out, v);
+            out += ',';
+        }
+        out.back() = ']';
+        out += ",\"layers\":[";
+        const PieceNode& piece = record.pieces[i];
+        for (size_t li = 0; li < piece.layers.size(); ++li) {
+            const LayerNode& l = piece.layers[li];
+            out += li > 0 ? ",{\"ordinal\":" : "{\"ordinal\":";
+            appendNumber(out, uint64_t{l.ordinal()});
+            out += ",\"color\":";
+            appendNumber(out, uint64_t{l.color()});
+            out += ",\"contours\":[";
+            for (size_t ci = 0; ci < l.contours.size(); ++ci) {
+                const ContourNode& c = l.contours[ci];
+                out += ci > 0 ? ",{\"closed\":" : "{\"closed\":";
+                appendNumber(out, uint64_t{c.closed()});
+                out += ",\"kind\":";
+                appendNumber(out, uint64_t{c.kind()});
+                out += ",\"mark\":";
+                appendNumber(out, c.mark());
+                out += ",\"segments\":";
+                appendNumber(out, uint64_t{c.segments.size()});
+                out += ",\"bbox\":[";
+                for (double v : {c.minX(), c.minY(), c.maxX(), c.maxY()}) {
+                    appendNumber(out, v);
+                    out += ',';
+                }
+                out.back() = ']';
+                out += '}';
+                flushText(out, os);
+            }
+            out += "]}";
+        }
+        out += "]}";
+        record.pieces[i] = PieceNode{};
+        record.workingPieces[i] = PieceNode{};
+        flushText(out, os);
+    }
+    out += "]}\n";
+    flushText(out, os, true);
 }
 
 int importFile(const std::vector<std::string>& args) {
@@ -92,42 +163,7 @@ int importFile(const std::vector<std::string>& args) {
     if (!record)
         throw ToolError(error);
 
-    nlohmann::ordered_json out;
-    out["path"] = record->displayPath();
-    out["notes"] = notes;
-    out["pieces"] = nlohmann::ordered_json::array();
-    for (size_t i = 0; i < record->pieces.size(); ++i) {
-        const PieceCount& count = record->counts[i];
-        PieceNode piece = record->pieces[i];
-        nlohmann::ordered_json jp;
-        jp["name"] = narrowToUtf8(count.name());
-        jp["size"] = narrowToUtf8(count.sizeText());
-        jp["left_planned"] = count.leftPlanned();
-        jp["left_completed"] = count.leftCompleted();
-        jp["right_planned"] = count.rightPlanned();
-        jp["right_completed"] = count.rightCompleted();
-        jp["foot_mode"] = count.footMode();
-        jp["hidden"] = count.hidden();
-        PieceNode working = record->workingPieces[i];
-        Bounds box = pieceBounds(working);
-        jp["box"] = {box.minX, box.minY, box.maxX, box.maxY};
-        jp["layers"] = nlohmann::ordered_json::array();
-        for (const LayerNode& l : piece.layers) {
-            nlohmann::ordered_json jl;
-            jl["ordinal"] = l.ordinal();
-            jl["color"] = l.color();
-            jl["contours"] = nlohmann::ordered_json::array();
-            for (const ContourNode& c : l.contours)
-                jl["contours"].push_back({{"closed", c.closed()},
-                                          {"kind", c.kind()},
-                                          {"mark", c.mark()},
-                                          {"segments", c.segments.size()},
-                                          {"bbox", {c.minX(), c.minY(), c.maxX(), c.maxY()}}});
-            jp["layers"].push_back(std::move(jl));
-        }
-        out["pieces"].push_back(std::move(jp));
-    }
-    std::cout << out.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    writeRecord(*record, notes, std::cout);
     return 0;
 }
 

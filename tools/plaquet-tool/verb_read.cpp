@@ -1,6 +1,7 @@
 // plaquet-tool read FILE [--dxf-text] [--group] [--summary]: a drawing
 // reader's raw result as JSON.
 #include "DrawingReaders.h"
+#include "JsonText.h"
 #include "Verb.h"
 
 #include "platform/TextCodec.h"
@@ -23,34 +24,6 @@ std::string pieceText(const DrawingReadResult& r, size_t i) {
     return i < r.texts.size() ? r.texts[i]
            : p.layers.empty() ? std::string()
                               : narrowToUtf8(p.layers.front().text);
-}
-
-std::string dumpCompact(const nlohmann::ordered_json& j) {
-    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-// A number as the compact dump writes it: shortest round trip, a ".0" on
-// integral values, null for what JSON cannot hold.
-void appendNumber(std::string& out, double v) {
-    if (!std::isfinite(v)) {
-        out += "null";
-        return;
-    }
-    char buf[32];
-    char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-    out.append(buf, end);
-    if (std::find_if(buf, end, [](char c) { return c == '.' || c == 'e'; }) == end)
-        out += ".0";
-}
-
-void appendNumber(std::string& out, uint64_t v) {
-    char buf[24];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
-}
-
-void appendNumber(std::string& out, int64_t v) {
-    char buf[24];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
 // The result is written straight to the stream, piece by piece, each piece
@@ -100,10 +73,7 @@ void writeResult(DrawingReadResult& r, std::ostream& os, bool summary) {
                             appendNumber(out, v);
                         }
                         out += ']';
-                        if (out.size() > (size_t{1} << 16)) {
-                            os.write(out.data(), static_cast<std::streamsize>(out.size()));
-                            out.clear();
-                        }
+                        flushText(out, os);
                     }
                     out += ']';
                 }
@@ -121,13 +91,10 @@ void writeResult(DrawingReadResult& r, std::ostream& os, bool summary) {
         }
         out += "]}";
         r.pieces[i] = PieceNode{};
-        if (out.size() > (size_t{1} << 16)) {
-            os.write(out.data(), static_cast<std::streamsize>(out.size()));
-            out.clear();
-        }
+        flushText(out, os);
     }
     out += "],\"skipped\":" + dumpCompact(r.skipped) + ",\"info\":" + dumpCompact(r.info) + "}\n";
-    os.write(out.data(), static_cast<std::streamsize>(out.size()));
+    flushText(out, os, true);
 }
 
 int read(const std::vector<std::string>& args) {

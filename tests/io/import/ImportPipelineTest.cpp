@@ -1,6 +1,8 @@
 // The two import phases on rings as a reader delivers them.
 #include "io/core/ImportPipeline.h"
 #include "io/core/ImportNotes.h"
+#include "libs/curvemath/DrawingLimits.h"
+#include "model/RingOperations.h"
 
 #include "../../model/RingFixtures.h"
 #include "platform/TextCodec.h"
@@ -213,6 +215,53 @@ TEST(ImportPipeline, ExtensionDecidesTheReader) {
     auto empty = readers.read("a.plt", s);
     EXPECT_FALSE(empty.ok);
     EXPECT_NE(empty.error.find("nothing"), std::string::npos);
+}
+
+// A file's curves become the working copy's line sections however small the
+// file is (a circle is one instruction): beyond the limit the read is
+// refused with the file and the limit, before any section is made.
+TEST(ImportPipeline, CurvesBeyondWhatTheLayoutHoldsAreRefusedAtTheLimit) {
+    // A straight curve of 4 m: halved to the depth limit, 1024 sections.
+    ContourNode curves;
+    curves.setKind(ContourNode::kKindCurves);
+    auto addCurve = [&curves](double x0, double x3) {
+        curves.segments.push_back(
+            SegmentNode::make(SegmentNode::kCurveStart, x0, 0, x0 + (x3 - x0) / 3, 0));
+        curves.segments.push_back(
+            SegmentNode::make(SegmentNode::kCurveEnd, x3 - (x3 - x0) / 3, 0, x3, 0));
+    };
+    addCurve(0, 4096);
+    ASSERT_EQ(curveSectionCount({piece("c", {layer(1, {curves})})}, kLayoutFlattenStep), 1024u);
+    for (size_t i = 1; i < curvemath::kMaxCurveSections / 1024; ++i)
+        addCurve(0, 4096);
+    struct Case {
+        bool oneMore;
+        bool ok;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.oneMore);
+        PieceNode drawing = piece("big", {layer(1, {curves})});
+        if (c.oneMore) {
+            // A curve whose controls sit on its ends: one section.
+            drawing.layers[0].contours[0].segments.push_back(
+                SegmentNode::make(SegmentNode::kCurveStart, 0, 0, 0, 0));
+            drawing.layers[0].contours[0].segments.push_back(
+                SegmentNode::make(SegmentNode::kCurveEnd, 9, 0, 9, 0));
+        }
+        DrawingReaders readers;
+        readers.plt = [&drawing](const std::string&, const Settings&) {
+            return DrawingReadResult{true, "", {drawing}};
+        };
+        Settings s;
+        DrawingReadResult r = readers.read("/data/circles.plt", s);
+        EXPECT_EQ(r.ok, c.ok) << r.error;
+        if (c.ok)
+            continue;
+        EXPECT_TRUE(r.ring.empty());
+        EXPECT_EQ(r.error.rfind("/data/circles.plt: ", 0), 0u) << r.error;
+        EXPECT_NE(r.error.find(std::to_string(curvemath::kMaxCurveSections)), std::string::npos)
+            << r.error;
+    }
 }
 
 TEST(ImportPipeline, ConnectedLinesAreMergedAndClosedKeepingTheText) {

@@ -49,6 +49,9 @@ TEST(CurveMath, ChainsKeepToleranceLengthAndEndPoints) {
         SCOPED_TRACE(c.name);
         auto chain = sectionCubic(c.c[0], c.c[1], c.c[2], c.c[3], 0.2, c.step, 0.7);
         ASSERT_GE(chain.size(), 2u);
+        // Weighing a curve beforehand gives the sections it then becomes.
+        EXPECT_EQ(countCubicSections(c.c[0], c.c[1], c.c[2], c.c[3], 0.2, c.step, 0.7),
+                  chain.size() - 1);
         EXPECT_EQ(chain.front(), c.c[0]);
         EXPECT_EQ(chain.back(), c.c[3]);
         for (size_t i = 0; i + 1 < chain.size(); ++i)
@@ -87,10 +90,13 @@ TEST(CurveMath, HostileInputStaysBounded) {
     auto bad = sectionCubic({0, 0}, {nan, 1}, {2, INFINITY}, {3, 3}, 0.2, 2, 0.7);
     EXPECT_EQ(bad.size(), 2u);
     EXPECT_EQ(bad.back(), (Point{3, 3}));
+    EXPECT_EQ(countCubicSections({0, 0}, {nan, 1}, {2, INFINITY}, {3, 3}, 0.2, 2, 0.7), 1u);
     // A huge curve with a tiny step is capped by the depth limit.
     auto huge = sectionCubic({0, 0}, {1e9, 0}, {1e9, 1e9}, {0, 1e9}, 0.2, 1e-6, 0.7);
     EXPECT_LE(huge.size(), (1u << kMaxDepth) + 1);
     EXPECT_EQ(huge.back(), (Point{0, 1e9}));
+    EXPECT_EQ(countCubicSections({0, 0}, {1e9, 0}, {1e9, 1e9}, {0, 1e9}, 0.2, 1e-6, 0.7),
+              huge.size() - 1);
     // Zero or NaN limits switch that criterion off rather than loop.
     auto loose = sectionCubic({0, 0}, {1, 1}, {2, 1}, {3, 0}, 0, nan, nan);
     EXPECT_EQ(loose.size(), 2u);
