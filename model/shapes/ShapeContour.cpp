@@ -76,9 +76,27 @@ DecomposedShape decomposeShape(const ShapePath& path) {
         out.closed = out.closed || path.closesFigure(i);
 
     std::vector<SegmentNode>& segs = out.segments;
-    // At most a segment (a pair with curves) per point and one closing
-    // segment: sized once, a large contour holds no room it does not use.
-    segs.reserve((out.hasCurves ? 2 : 1) * (pts.size() + 1));
+    // Sized once for the most the loop below can make, so a contour holds
+    // no room it does not use: a segment (a pair in a contour with curves)
+    // per line point and per closing line, a pair per three Bezier points.
+    const size_t perLine = out.hasCurves ? 2 : 1;
+    size_t room = 0;
+    for (size_t i = 0, bezier = 0, start = 0; i < pts.size(); ++i) {
+        const uint8_t kind = path.kind(i);
+        if (i == 0 || kind == ShapePath::kStart) {
+            bezier = 0;
+            start = i;
+        } else if (kind == ShapePath::kLine) {
+            bezier = 0;
+            room += perLine;
+        } else if (kind == ShapePath::kBezier && ++bezier == 3) {
+            bezier = 0;
+            room += 2;
+        }
+        if (path.closesFigure(i) && !(pts[i] == pts[start]))
+            room += perLine;
+    }
+    segs.reserve(room);
     size_t figureStart = 0;   // point index
     size_t figureSegment = 0; // index of the figure's first segment
     int bezierPoints = 0;

@@ -120,6 +120,18 @@ TEST(ShapeContour, ClosingSeamInCurvedPaths) {
     p.addLine({9, 0}, {0.005f, 0});
     p.closeFigure();
     EXPECT_EQ(describe(decomposeShape(p).segments), "1:0,0-3,-3 2:6,-3-9,0 1:9,0-9,0 2:0,0-0,0");
+
+    // A closed round of four curves (a punched hole, of which a drawing has
+    // thousands) is made at its size, with no room to spare.
+    ShapePath round;
+    round.addBezier({1, 0}, {1, 0.55f}, {0.55f, 1}, {0, 1});
+    round.addBezier({0, 1}, {-0.55f, 1}, {-1, 0.55f}, {-1, 0});
+    round.addBezier({-1, 0}, {-1, -0.55f}, {-0.55f, -1}, {0, -1});
+    round.addBezier({0, -1}, {0.55f, -1}, {1, -0.55f}, {1, 0});
+    round.closeFigure();
+    d = decomposeShape(round);
+    EXPECT_EQ(d.segments.size(), 8u);
+    EXPECT_EQ(d.segments.capacity(), 8u);
 }
 
 TEST(ConnectedLineMerge, LayersAreRegroupedByColour) {
