@@ -5,6 +5,7 @@
 //
 //   bench_fill [--hide-seconds S] [--strip-seconds S] [--threads N]
 //              [--instances hide_120,swim,shirts] [--no-reference]
+//              [--reference-cap S]  (libnest2d stopped after max(S, 4 x ours))
 //
 // libnest2d's no-fit polygons are right only for convex shapes, so it is
 // given convex hulls: of the pieces, of the defects and hand-placed pieces,
@@ -49,6 +50,7 @@ struct Figures {
 std::map<std::string, Figures> gOurs, gTheirs;
 double gHideSeconds = 30, gStripSeconds = 120;
 int gThreads = 2;
+double gReferenceCap = 600; // seconds
 
 fs::path dataFolder() {
     for (const char* rel : {"../shared/testdata/nesting", "../../shared/testdata/nesting"}) {
@@ -211,17 +213,19 @@ void runLibnest2d(benchmark::State& st, const std::string& name) {
         double gap = p->gap;
         Box region{};
         if (p->strip) {
-            double length = 0;
-            for (const PieceType& t : p->types) {
-                const Box b = boxOf(t.outline[0]);
-                length += std::max(b.maxX - b.minX, b.maxY - b.minY) * t.quantity[0];
-            }
-            region = {0, 0, length, p->stripHeight};
-            cfg.placer_config.alignment = ln::NfpPlacer::Config::Alignment::DONT_ALIGN;
-            cfg.placer_config.starting_point = ln::NfpPlacer::Config::Alignment::BOTTOM_LEFT;
+            // A bin twice as long as the pieces need at full density; the
+            // pile it leaves (centred, libnest2d's default alignment) is moved
+            // to the strip's start afterwards. Left to its DONT_ALIGN setting
+            // libnest2d puts one piece in each bin.
+            double area = 0;
+            for (const PieceType& t : p->types)
+                area += std::fabs(signedArea(t.outline[0])) * t.quantity[0];
+            region = {0, 0, 2 * area / p->stripHeight, p->stripHeight};
         } else {
             region = boxOf(p->region);
             region = {region.minX - 5, region.minY - 5, region.maxX + 5, region.maxY + 5};
+            // Fixed pieces cannot follow a pile moved to the centre.
+            cfg.placer_config.alignment = ln::NfpPlacer::Config::Alignment::DONT_ALIGN;
             std::vector<Ring> fixed = outsideSlices(p->region, region, 20);
             for (const Ring& o : p->obstacles)
                 fixed.push_back(hull(o));
@@ -240,9 +244,19 @@ void runLibnest2d(benchmark::State& st, const std::string& name) {
         const double limit = p->strip ? gStripSeconds : gHideSeconds;
         ln::NestControl ctl([&] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() >
-                   std::max(limit * 4, 600.0);
+                   std::max(limit * 4, gReferenceCap);
         });
-        ln::nest(items, bin, static_cast<ln::Coord>((gap + 0.05) * kScale), cfg, ctl);
+        const size_t bins =
+            ln::nest(items, bin, static_cast<ln::Coord>((gap + 0.05) * kScale), cfg, ctl);
+        if (std::getenv("BENCH_FILL_DEBUG")) {
+            std::map<int, int> perBin;
+            for (size_t i = 0; i < freeItems; ++i)
+                ++perBin[items[i].binId()];
+            std::fprintf(stderr, "libnest2d: %zu bins;", bins);
+            for (auto [b, c] : perBin)
+                std::fprintf(stderr, " bin %d: %d", b, c);
+            std::fprintf(stderr, "\n");
+        }
         f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         st.SetIterationTime(f.seconds);
         std::vector<Placement> layout;
@@ -261,6 +275,13 @@ void runLibnest2d(benchmark::State& st, const std::string& name) {
             pl.dy = items[i].translation().Y / kScale;
             layout.push_back(pl);
             area += std::fabs(signedArea(p->types[pl.type].outline[pl.foot]));
+        }
+        if (p->strip && !layout.empty()) {
+            double left = INFINITY;
+            for (const Placement& pl : layout)
+                left = std::min(left, boxOf(placedOutline(*p, pl)).minX);
+            for (Placement& pl : layout)
+                pl.dx -= left;
         }
         f.of = static_cast<int>(freeItems);
         finish(f, *p, layout, area);
@@ -285,6 +306,8 @@ int main(int argc, char** argv) {
             gStripSeconds = std::atof(argv[++i]);
         else if (a == "--threads" && i + 1 < argc)
             gThreads = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--reference-cap" && i + 1 < argc)
+            gReferenceCap = std::atof(argv[++i]);
         else if (a == "--no-reference")
             reference = false;
         else if (a == "--instances" && i + 1 < argc) {
