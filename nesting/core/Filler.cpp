@@ -287,9 +287,14 @@ public:
     }
 
 private:
+    // A twelfth of the piece's smaller side, and no more than a 200th of the
+    // region's smaller side: a pocket with a few millimetres to spare is
+    // not stepped over.
     double stepOf(const Variant& v) const {
         const double size = std::min(v.box.maxX - v.box.minX, v.box.maxY - v.box.minY);
-        return std::max(size / 12, 1e-3);
+        const Box& r = mSpace.box();
+        const double region = std::min(r.maxX - r.minX, r.maxY - r.minY);
+        return std::max(std::min(size / 12, region / 200), 1e-3);
     }
 
     void refine(const Layout& layout, int vi, Direction d, double step, double& x,

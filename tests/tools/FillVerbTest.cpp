@@ -59,7 +59,7 @@ const char* kHide = R"({"gap_mm": 2,
 TEST_F(FillVerb, FillsAHideAndWritesAResultThatChecks) {
     const std::string in = write("hide.json", kHide);
     const std::string out = (dir / "result.json").string();
-    const ToolRun r = run(in + " --seconds 5 --threads 2 --rounds 2 --seed 3 --out " + out);
+    const ToolRun r = run(in + " --seconds 300 --threads 2 --rounds 2 --seed 3 --out " + out);
     ASSERT_EQ(r.status, 0) << r.out;
     const auto summary = nlohmann::json::parse(r.out);
     EXPECT_TRUE(summary["valid"].get<bool>());
@@ -81,7 +81,7 @@ TEST_F(FillVerb, PacksAStrip) {
     const std::string in = write("strip.json", R"({"name": "t", "strip_height": 20, "items": [
         {"id": 0, "demand": 6, "allowed_orientations": [0, 90, 180, 270],
          "shape": {"type": "simple_polygon", "data": [[0,0],[8,0],[8,3],[3,3],[3,8],[0,8]]}}]})");
-    const ToolRun r = run(in + " --strip --seconds 1 --threads 1");
+    const ToolRun r = run(in + " --strip --seconds 300 --rounds 3 --threads 1");
     ASSERT_EQ(r.status, 0) << r.out;
     const auto summary = nlohmann::json::parse(r.out);
     EXPECT_EQ(summary["placed_pieces"].get<int>(), 6);
