@@ -275,6 +275,9 @@ void VisionCameraHIK::onFrame(unsigned char* bgr, const KcsFrameInfo* info, void
         self->mLiveArrivedNs = info->arrivedNs;
         ++self->mLiveCopies;
     }
+    self->mLastFrameSteadyNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
     self->mLiveCv.notify_all();
     const uint64_t now = realtimeNs();
     if (info->completedNs && now > info->completedNs) gLatencyFromComplete = now - info->completedNs;
@@ -388,6 +391,13 @@ KcsStreamStats VisionCameraHIK::streamStats() {
 }
 
 int VisionCameraHIK::ensureOpen() {
+    // Frames in the last second: the device is there. Asking it costs a
+    // round trip that a camera busy streaming answers slowly (100-400 ms
+    // measured with the fake camera at 2448 x 2048).
+    const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    if (mGrabbing && mHandle && nowNs - mLastFrameSteadyNs.load() < 1'000'000'000) return 0;
     if (mGrabbing && mHandle && deviceAnswers()) return 0;
     const bool wasOpen = mGrabbing && mHandle;
     // Not open yet (a camera connected after start), or gone since: look
@@ -422,7 +432,8 @@ int VisionCameraHIK::takePhoto(bool wait) {
     // live frame may be one from before a drop-out.
     std::vector<uint8_t> frame;
     int width = 0, height = 0;
-    {
+    bool retried = false;
+    for (;;) {
         const uint64_t requestNs = realtimeNs();
         const KcsStreamStats before = streamStats();
         const int timeoutMs = std::max(cameraSettings().frameTimeoutMs, 100) + std::max(mExposure, 0);
@@ -437,6 +448,7 @@ int VisionCameraHIK::takePhoto(bool wait) {
             frame = mLive;
             width = mLiveWidth;
             height = mLiveHeight;
+            break;
         } else {
             lock.unlock();
             // Never a picture that was not received: say why there is none.
@@ -444,8 +456,16 @@ int VisionCameraHIK::takePhoto(bool wait) {
             const uint64_t broken = (after.incomplete - before.incomplete) +
                                     (after.mismatched - before.mismatched);
             if (!deviceAnswers()) {
+                // Gone: looked for again by its serial, so the reason is the
+                // present one (back, another camera in its place, none).
                 mGrabbing = false;
-                setLastError(fill(kTextStoppedAnswering, {mSerial}));
+                const int reopened = ensureOpen();
+                if (reopened == 0 && wait && !retried) {
+                    retried = true;
+                    continue;
+                }
+                if (reopened != -2 || LastErrorText().empty())
+                    setLastError(fill(kTextStoppedAnswering, {mSerial}));
             } else if (broken > 0) {
                 setLastError(fill(kTextIncompleteFrames,
                                   {mSerial, std::to_string(timeoutMs), std::to_string(broken)}));

@@ -129,6 +129,9 @@ private:
     // 0 when the layer does not say) and how many frames were copied so far.
     uint64_t mLiveArrivedNs = 0;
     uint64_t mLiveCopies = 0;
+    // When the last frame was copied (steady clock, ns): a stream that
+    // delivers shows the device is there without asking it.
+    std::atomic<int64_t> mLastFrameSteadyNs{0};
     std::condition_variable mLiveCv;
 
     std::mutex mPhotoLock;
