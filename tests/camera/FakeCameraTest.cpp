@@ -6,6 +6,7 @@
 #include "camera/KivVisionCameraManager.h"
 #include "camera/VisionCameraHIK.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -327,4 +328,60 @@ TEST_F(FakeCameraTest, AFrozenCameraFailsAndClosesAtOnce) {
     std::printf("closing the frozen camera took %lld ms\n", static_cast<long long>(closeMs));
     EXPECT_LT(closeMs, 1000);
     fake->freeze(false);
+}
+
+// Sixteen-bit frames reach the photograph as 8-bit BGR; enumerations are set
+// by their entry names: waiting for a trigger gives no frame, free run gives
+// frames, and none arrives after grabbing stopped.
+TEST_F(FakeCameraTest, DeepFramesNamedEntriesAndATriggerWait) {
+    ASSERT_EQ(fake->configure(64, 48, "Mono16"), "");
+    oculon::cameraSettings().frameTimeoutMs = 1000;
+    ASSERT_TRUE(newManager()->Initialization());
+    int w, h, c;
+    photograph(w, h, c);
+    EXPECT_EQ(std::make_tuple(w, h, c), std::make_tuple(64, 48, 3));
+
+    Oculon::Release(manager);
+    manager = nullptr;
+
+    // The layer's named entries, on a handle of its own.
+    const oculon::SdkFunctions* sdk = oculon::cameraSdk();
+    ASSERT_TRUE(sdk && sdk->SetEnumValueByString && sdk->GetEnumValueString);
+    auto list = std::make_unique<KcsDeviceList>();
+    ASSERT_EQ(sdk->EnumDevices(KCS_LAYER_GIGE, list.get()), KCS_OK);
+    ASSERT_EQ(list->count, 1u);
+    KcsHandle handle = nullptr;
+    ASSERT_EQ(sdk->CreateHandle(&handle, &list->devices[0]), KCS_OK);
+    ASSERT_EQ(sdk->OpenDevice(handle, KCS_ACCESS_EXCLUSIVE, 0), KCS_OK);
+    char entry[32] = {};
+    EXPECT_EQ(sdk->SetEnumValueByString(handle, "TriggerMode", "On"), KCS_OK);
+    EXPECT_EQ(sdk->GetEnumValueString(handle, "TriggerMode", entry, sizeof entry), KCS_OK);
+    EXPECT_STREQ(entry, "On");
+    EXPECT_EQ(sdk->SetEnumValueByString(handle, "TriggerMode", "Sometimes"), KCS_E_NOT_FOUND);
+    EXPECT_EQ(sdk->SetEnumValueByString(handle, "ExposureMode", "Timed"), KCS_E_NOT_FOUND);
+    // Waiting for a software trigger: no frame; free run: frames.
+    std::atomic<int> frames{0};
+    auto reg = reinterpret_cast<decltype(&KCS_RegisterImageCallBackForBGR)>(
+        oculon::cameraSdkSymbol("KCS_RegisterImageCallBackForBGR"));
+    ASSERT_EQ(sdk->SetEnumValueByString(handle, "TriggerSource", "Software"), KCS_OK);
+    ASSERT_EQ(reg(handle, [](unsigned char*, const KcsFrameInfo*, void* n) { ++*static_cast<std::atomic<int>*>(n); },
+                  &frames), KCS_OK);
+    ASSERT_EQ(sdk->StartGrabbing(handle), KCS_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(frames.load(), 0);
+    EXPECT_EQ(sdk->SetEnumValueByString(handle, "TriggerMode", "Off"), KCS_OK);
+    for (int i = 0; i < 100 && frames.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(frames.load(), 0);
+    KcsStreamStats stats{};
+    ASSERT_EQ(sdk->GetStreamStats(handle, &stats), KCS_OK);
+    EXPECT_GT(stats.delivered, 0u);
+    sdk->StopGrabbing(handle);
+    const int afterStop = frames.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(frames.load(), afterStop);  // no callback after the stop returned
+    char format[32] = {};
+    EXPECT_EQ(sdk->GetPixelFormatName(handle, format, sizeof format), KCS_OK);
+    EXPECT_STREQ(format, "Mono16");
+    sdk->DestroyHandle(handle);
 }
