@@ -130,7 +130,8 @@ TEST_F(CameraTest, DialogExposureAndGainReachTheFakeCamera) {
 }
 
 // Cancel leaves the camera as it was: an exposure below a millisecond (which
-// the slider shows as 0) is not truncated, whether or not it was moved.
+// the slider shows as 0) is not truncated, whether or not it was moved; the
+// camera list shows the station's camera and Search finds it.
 TEST_F(CameraTest, DialogCancelKeepsAnExposureBelowAMillisecond) {
     if (FakeCamera::binaryPath().empty())
         GTEST_SKIP() << FakeCamera::kBinary << " is not installed (package aravis-tools)";
@@ -145,6 +146,19 @@ TEST_F(CameraTest, DialogCancelKeepsAnExposureBelowAMillisecond) {
     auto* camera = static_cast<VisionCameraHIK*>(
         static_cast<KivVisionCameraManager*>(manager)->GetCamera(0));
     ASSERT_DOUBLE_EQ(fake.exposureUs(), 500);
+    {
+        // The station's camera is listed; Search finds it on the network.
+        CDialogCameraHIK dialog(camera);
+        auto* list = byControlId<QComboBox>(&dialog, 9015);
+        auto* search = byControlId<QPushButton>(&dialog, 9016);
+        ASSERT_TRUE(list && search);
+        EXPECT_EQ(list->currentData().toString(), "PLQ0021");
+        search->click();
+        ASSERT_GE(list->findData(QStringLiteral("PLQ0021")), 0);
+        EXPECT_TRUE(list->currentText().startsWith("PLQ0021 ("));
+        dialog.reject();
+        EXPECT_EQ(camera->Serial(), "PLQ0021");
+    }
     for (bool moved : {false, true}) {
         SCOPED_TRACE(moved ? "slider moved" : "untouched");
         CDialogCameraHIK dialog(camera);
