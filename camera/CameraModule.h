@@ -31,8 +31,9 @@ struct CameraSettings {
 /// The module-wide settings, read when the library loads and written when it
 /// unloads.
 OCULON_API CameraSettings& cameraSettings();
-/// "CameraManagerPara.ini" in the program folder, or in the user's settings
-/// folder when the program folder is not writable (an installed program).
+/// "CameraManagerPara.ini" in the folder OculonSetConfigFolder named; without
+/// one, in the program folder, or in the user's settings folder when the
+/// program folder is not writable (an installed program).
 OCULON_API std::string cameraSettingsPath();
 /// Missing keys (or a missing file) give the defaults.
 OCULON_API CameraSettings readCameraSettings(const std::string& path);
