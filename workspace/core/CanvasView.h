@@ -3,6 +3,8 @@
 // place where canvas pixels and millimetres are converted.
 #pragma once
 
+#include "model/PointMm.h"
+
 #include <cmath>
 #include <vector>
 
@@ -34,12 +36,6 @@ struct PointPx {
     int x = 0;
     int y = 0;
     bool operator==(const PointPx&) const = default;
-};
-
-struct PointMm {
-    double x = 0;
-    double y = 0;
-    bool operator==(const PointMm&) const = default;
 };
 
 class CanvasView {

@@ -81,6 +81,7 @@ void CGraphicLibDlg::refresh() {
     mLayout.setContent(mVisible.drawings(), mVisible.maxColumns());
     mBars->sync();
     viewport()->update();
+    emit refreshed();
 }
 
 void CGraphicLibDlg::scrollContentsBy(int, int) {
