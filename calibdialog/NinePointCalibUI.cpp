@@ -76,15 +76,22 @@ bool Dll_Calib_NinePointCalibUI_GetCalibrateStateIsOk() {
 
 int Dll_Calib_NinePointCalibUI_CreateModalDlg(QWidget*) {
     auto& m = module();
+    // A window of the main window, modal over the program: without a parent
+    // a modal main window would block every click and key in it.
+    QWidget* owner = qobject_cast<QWidget*>(m.mainWindow.data());
     if (!m.dialog) {
-        m.dialog = new CNinePointCalibDlg();
+        m.dialog = new CNinePointCalibDlg(owner);
         if (!m.dialog)
             return -1;
+        m.dialog->setWindowModality(Qt::ApplicationModal);
         if (QScreen* s = QGuiApplication::primaryScreen()) {
             QRect r = m.dialog->frameGeometry();
             r.moveCenter(s->availableGeometry().center());
             m.dialog->move(r.topLeft());
         }
+    } else if (m.dialog->parentWidget() != owner) {
+        m.dialog->hide();
+        m.dialog->setParent(owner, m.dialog->windowFlags());
     }
     m.dialog->show();
     m.dialog->raise();

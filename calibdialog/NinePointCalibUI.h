@@ -33,7 +33,8 @@ int Dll_Calib_NinePointCalibUI_UnInitCalibrate();
 /// A calibration is loaded.
 bool Dll_Calib_NinePointCalibUI_GetCalibrateStateIsOk();
 /// Shows the calibration dialog without blocking (created once, then shown
-/// again). 1 shown, -1 the dialog cannot be made. `parent` is ignored.
+/// again), a window of the main window modal over the program. 1 shown, -1
+/// the dialog cannot be made. `parent` is ignored.
 int Dll_Calib_NinePointCalibUI_CreateModalDlg(QWidget* parent = nullptr);
 /// Photographs the table, rectifies the photograph, writes it as
 /// "Image_CalibAfter.bmp" and sends WM_CALIB_IMAGE_READY. 1, or -1 not

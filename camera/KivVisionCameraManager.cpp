@@ -7,6 +7,8 @@
 #include "camera/VisionCameraHIK.h"
 #include "camera/ui/CDialogCameraHIK.h"
 
+#include <QApplication>
+
 #include <cstdio>
 #include <new>
 
@@ -114,7 +116,10 @@ int KivVisionCameraManager::GetImageBuffer(int camera, unsigned char* dest) {
 int KivVisionCameraManager::CameraParaSetting(int camera) {
     if (!validCamera(camera) || !mCameras[camera]) return -1;
     if (mCameras[camera]->GetCameraType() == kTypeHIK) {
-        CDialogCameraHIK dialog(static_cast<VisionCameraHIK*>(mCameras[camera]));
+        // Over the window that asked (the calibration window, modal itself):
+        // kept above it and never behind it.
+        CDialogCameraHIK dialog(static_cast<VisionCameraHIK*>(mCameras[camera]),
+                                QApplication::activeModalWidget());
         CDialogCameraHIK::runModal()(dialog);
     }
     return 0;
