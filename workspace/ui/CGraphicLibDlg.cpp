@@ -86,6 +86,13 @@ void CGraphicLibDlg::refresh() {
     viewport()->update();
 }
 
+void CGraphicLibDlg::showDrawing(int drawing) {
+    if (!mLayout.scrollRowIntoView(drawing))
+        return;
+    mBars->sync();
+    viewport()->update();
+}
+
 void CGraphicLibDlg::scrollContentsBy(int, int) {
     if (mBars->follow())
         viewport()->update();
