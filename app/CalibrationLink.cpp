@@ -8,6 +8,7 @@
 #include "io/core/CompanionExport.h"
 #include "io/ui/CompanionLink.h"
 #include "settings/AppState.h"
+#include "settings/MessageTexts.h"
 #include "workspace/ui/CITSViewDlg.h"
 
 #include <QMessageBox>
@@ -72,7 +73,7 @@ void CalibrationLink::photograph() {
     if (Dll_Calib_NinePointCalibUI_GetCalibrateStateIsOk())
         Dll_Calib_NinePointCalibUI_GetCurCalibImage();
     else
-        showMessage(&mWindow, QStringLiteral("Not Calibrate"));
+        showMessage(&mWindow, QString::fromStdString(appState().text(textid::kNotCalibrated)));
 }
 
 // The companion link is made after the window: follow its machine range.
