@@ -18,6 +18,11 @@ enum class DrawingKind { Unsupported, Dxf, Plt, Ai };
 DrawingKind drawingKindOf(std::string_view path);
 
 struct DrawingReadResult {
+    DrawingReadResult() = default;
+    DrawingReadResult(bool ok, std::string error, PieceRing ring,
+                      std::vector<std::string> notes = {})
+        : ok(ok), error(std::move(error)), ring(std::move(ring)), notes(std::move(notes)) {}
+
     bool ok = false;
     /// Why the file could not be read, for a person to act on.
     std::string error;

@@ -40,21 +40,43 @@ CellMath CellMath::of(const CalibrationCell& c) {
     m.y0 = c.y0Mm;
     m.w = c.x1Mm - c.x0Mm;
     m.h = c.y1Mm - c.y0Mm;
-    for (int k = 0; k < 4; ++k) {
-        m.px[k] = c.pxX[k];
-        m.py[k] = c.pxY[k];
-    }
+    m.invW = m.w != 0 ? 1 / m.w : 0;
+    m.invH = m.h != 0 ? 1 / m.h : 0;
+    const double ax = c.pxX[0], bx = c.pxX[1], cx = c.pxX[2], dx = c.pxX[3];
+    const double ay = c.pxY[0], by = c.pxY[1], cy = c.pxY[2], dy = c.pxY[3];
+    m.ax = ax;
+    m.ay = ay;
+    m.ux = bx - ax;
+    m.uy = by - ay;
+    m.vx = cx - ax;
+    m.vy = cy - ay;
+    m.kx = ax - bx - cx + dx;
+    m.ky = ay - by - cy + dy;
     return m;
 }
 
-std::optional<ProjectorPx> CellMath::map(double xMm, double yMm) const {
+namespace {
+// Pixels far outside any screen (or not numbers) cannot be drawn.
+std::optional<ProjectorPx> pixelOf(double ix, double iy) {
+    constexpr double kLimit = 1 << 29;
+    if (!(std::fabs(ix) < kLimit && std::fabs(iy) < kLimit))
+        return std::nullopt;
+    return ProjectorPx{static_cast<int>(ix), static_cast<int>(iy)};
+}
+} // namespace
+
+std::optional<ProjectorPx> mapWithCell(const CalibrationCell& c, double xMm, double yMm) {
+    return CellMath::of(c).map(xMm, yMm);
+}
+
+std::optional<ProjectorPx> mapWithCellByIntersection(const CalibrationCell& c, double xMm, double yMm) {
+    const double w = c.x1Mm - c.x0Mm, h = c.y1Mm - c.y0Mm;
     if (w == 0 || h == 0)
         return std::nullopt;
-    const double fx = (xMm - x0) / w;
-    const double fy = (yMm - y0) / h;
-    const double ax = px[0], bx = px[1], cx = px[2], dx = px[3];
-    const double ay = py[0], by = py[1], cy = py[2], dy = py[3];
-    // Line 1 at the height fraction, line 2 at the width fraction.
+    const double fx = (xMm - c.x0Mm) / w;
+    const double fy = (yMm - c.y0Mm) / h;
+    const double ax = c.pxX[0], bx = c.pxX[1], cx = c.pxX[2], dx = c.pxX[3];
+    const double ay = c.pxY[0], by = c.pxY[1], cy = c.pxY[2], dy = c.pxY[3];
     const double p1x = ax + fy * (cx - ax), p1y = ay + fy * (cy - ay);
     const double p2x = bx + fy * (dx - bx), p2y = by + fy * (dy - by);
     const double q1x = ax + fx * (bx - ax), q1y = ay + fx * (by - ay);
@@ -63,17 +85,7 @@ std::optional<ProjectorPx> CellMath::map(double xMm, double yMm) const {
     if (!(std::fabs(den) >= 1e-13))
         return std::nullopt;
     const double t = ((p1x - q1x) * (q1y - q2y) - (p1y - q1y) * (q1x - q2x)) / den;
-    const double ix = p1x + t * (p2x - p1x) + 0.5;
-    const double iy = p1y + t * (p2y - p1y) + 0.5;
-    // Pixels far outside any screen (or not numbers) cannot be drawn.
-    constexpr double kLimit = 1 << 29;
-    if (!(std::fabs(ix) < kLimit && std::fabs(iy) < kLimit))
-        return std::nullopt;
-    return ProjectorPx{static_cast<int>(ix), static_cast<int>(iy)};
-}
-
-std::optional<ProjectorPx> mapWithCell(const CalibrationCell& c, double xMm, double yMm) {
-    return CellMath::of(c).map(xMm, yMm);
+    return pixelOf(p1x + t * (p2x - p1x) + 0.5, p1y + t * (p2y - p1y) + 0.5);
 }
 
 ProjectorMap::ProjectorMap(const ProjectorCalibrationData& data) : mBlock(data.block) {
@@ -164,26 +176,27 @@ std::optional<ProjectorPx> ProjectorMap::mapByScan(double xMm, double yMm) const
     return std::nullopt;
 }
 
-std::optional<ProjectorPx> ProjectorMap::map(double xMm, double yMm, Hint* hint) const {
+void ProjectorMap::setHint(Hint& hint, int r, int c) const {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const int lastRow = mRows - 1, lastColumn = mColumns - 1;
+    const double* runX = mRowRunMaxX1.data() + size_t(r) * mColumns;
+    hint.row = r;
+    hint.column = c;
+    // The cell is where the search would begin when y and x lie between the
+    // running maxima before and at it, and the first qualifying one when its
+    // whole row qualifies on y.
+    hint.yLo = r == 0 ? -kInf : mRunMaxRowY1[r - 1];
+    hint.yHi = r == lastRow ? kInf : std::min(mRunMaxRowY1[r], mRowMinY1[r]);
+    hint.xLo = c == 0 ? -kInf : runX[c - 1];
+    hint.xHi = c == lastColumn ? kInf : runX[c];
+    const int index = r * mColumns + c;
+    hint.math = mInOneTile[index] ? &mMath[index] : nullptr;
+}
+
+std::optional<ProjectorPx> ProjectorMap::search(double xMm, double yMm, Hint* hint) const {
     if (!hasGrid() || !std::isfinite(xMm) || !std::isfinite(yMm))
         return std::nullopt;
     const int lastRow = mRows - 1, lastColumn = mColumns - 1;
-    if (hint && hint->row >= 0 && hint->row < mRows && hint->column >= 0 && hint->column < mColumns) {
-        // The hinted row and column are where the search below would begin
-        // when y and x fall between the running maxima before and at them;
-        // the cell is then the first qualifying one when its whole row
-        // qualifies on y.
-        const int r = hint->row, c = hint->column;
-        const double* runX = mRowRunMaxX1.data() + size_t(r) * mColumns;
-        const bool rowFirst = (r == 0 || mRunMaxRowY1[r - 1] < yMm) && (r == lastRow || mRunMaxRowY1[r] >= yMm);
-        const bool columnFirst = (c == 0 || runX[c - 1] < xMm) && (c == lastColumn || runX[c] >= xMm);
-        if (rowFirst && columnFirst && (r == lastRow || yMm <= mRowMinY1[r])) {
-            const int index = r * mColumns + c;
-            if (mInOneTile[index])
-                if (auto p = mMath[index].map(xMm, yMm))
-                    return p;
-        }
-    }
     // Rows before the first whose running bottom-edge maximum reaches y hold
     // no cell with y <= y1; the last row qualifies whatever y is.
     int r = mRowIndex.lowerBound(mRunMaxRowY1.data(), yMm);
@@ -197,7 +210,7 @@ std::optional<ProjectorPx> ProjectorMap::map(double xMm, double yMm, Hint* hint)
         int c = mColumnIndex[r].lowerBound(mRowRunMaxX1.data() + size_t(r) * mColumns, xMm);
         c = std::min(c, lastColumn);
         if (hint)
-            *hint = {r, c};
+            setHint(*hint, r, c);
         for (; c < mColumns; ++c) {
             const int index = r * mColumns + c;
             if (!xQualifies(index, c, xMm) || (!wholeRow && !yQualifies(index, r, yMm)))

@@ -5,6 +5,7 @@
 
 #include "projection/core/ProjectorCalibration.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -42,14 +43,44 @@ inline int tileIndex(int px, int tileCount, int tileSizePx) {
 /// C-D), rounded half up and cut. Fails for parallel lines (denominator below
 /// 1e-13), for a cell without extent in mm and for results outside int range.
 std::optional<ProjectorPx> mapWithCell(const CalibrationCell& cell, double xMm, double yMm);
+/// The same, worked out as that intersection with its three divisions (the
+/// reference the tests hold `mapWithCell` to; they differ at most where the
+/// result lies within rounding of a half pixel).
+std::optional<ProjectorPx> mapWithCellByIntersection(const CalibrationCell& cell, double xMm, double yMm);
 
-/// A cell's numbers as the mapping reads them (the same arithmetic as
-/// mapWithCell, without converting the corners at every sample).
+/// A cell's numbers as the mapping reads them. The two lines meet where
+/// each is at the other's fraction: at the bilinear point
+/// A + fx (B - A) + fy (C - A) + fx fy (A - B - C + D), which is worked out
+/// without a division (the fractions by stored reciprocals); only the
+/// lines' cross product is formed for the parallel test. The tracer maps
+/// every sample of every piece through here.
 struct CellMath {
     double x0 = 0, y0 = 0, w = 0, h = 0;
-    double px[4] = {}, py[4] = {};
+    double invW = 0, invH = 0;
+    double ax = 0, ay = 0; ///< corner A
+    double ux = 0, uy = 0; ///< B - A
+    double vx = 0, vy = 0; ///< C - A
+    double kx = 0, ky = 0; ///< A - B - C + D
     static CellMath of(const CalibrationCell& c);
-    std::optional<ProjectorPx> map(double xMm, double yMm) const;
+    std::optional<ProjectorPx> map(double xMm, double yMm) const {
+        if (w == 0 || h == 0)
+            return std::nullopt;
+        const double fx = (xMm - x0) * invW;
+        const double fy = (yMm - y0) * invH;
+        // Line 1 at the height fraction runs along l, line 2 at the width
+        // fraction along m; they are parallel when l x m vanishes.
+        const double lx = ux + fy * kx, ly = uy + fy * ky;
+        const double mx = vx + fx * kx, my = vy + fx * ky;
+        const double den = lx * my - ly * mx;
+        if (!(std::fabs(den) >= 1e-13))
+            return std::nullopt;
+        const double ix = ax + fx * ux + fy * mx + 0.5, iy = ay + fx * uy + fy * my + 0.5;
+        // Pixels far outside any screen (or not numbers) cannot be drawn.
+        constexpr double kLimit = 1 << 29;
+        if (!(std::fabs(ix) < kLimit && std::fabs(iy) < kLimit))
+            return std::nullopt;
+        return ProjectorPx{static_cast<int>(ix), static_cast<int>(iy)};
+    }
 };
 
 /// lower_bound over a non-decreasing array through a table of buckets over
@@ -99,8 +130,22 @@ public:
     struct Hint {
         int row = -1;
         int column = -1;
+        // Where that cell is the first qualifying one, x in (xLo, xHi] and
+        // y in (yLo, yHi], and its numbers when its corners lie in one tile
+        // (none: the search runs).
+        double xLo = 0, xHi = 0, yLo = 0, yHi = 0;
+        const CellMath* math = nullptr;
     };
-    std::optional<ProjectorPx> map(double xMm, double yMm, Hint* hint) const;
+    std::optional<ProjectorPx> map(double xMm, double yMm, Hint* hint) const {
+        // The hinted cell is confirmed by four comparisons, inline: the
+        // tracer maps every sample of every piece, most in the cell of the
+        // sample before.
+        if (hint && hint->math && xMm > hint->xLo && xMm <= hint->xHi && yMm > hint->yLo &&
+            yMm <= hint->yHi)
+            if (auto p = hint->math->map(xMm, yMm))
+                return p;
+        return search(xMm, yMm, hint);
+    }
     /// The same answer by visiting every cell in order (the reference).
     std::optional<ProjectorPx> mapByScan(double xMm, double yMm) const;
 
@@ -119,6 +164,8 @@ public:
     int tileRow(int py) const { return tileIndex(py, mBlock.tileRows, mBlock.tileHeight); }
 
 private:
+    std::optional<ProjectorPx> search(double xMm, double yMm, Hint* hint) const;
+    void setHint(Hint& hint, int row, int column) const;
     std::optional<ProjectorPx> tryCell(int row, int column, double xMm, double yMm) const;
     std::optional<ProjectorPx> mapInTile(int index, double xMm, double yMm) const;
     bool xQualifies(int index, int column, double xMm) const {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace plaquet {
@@ -95,6 +96,43 @@ TEST(ProjectorMap, DegenerateCellFailsAndTheScanGoesOn) {
     EXPECT_EQ(map.mapByScan(50, 50), (ProjectorPx{100, 100}));
     // A cell without width in mm fails as well (no division by zero).
     EXPECT_FALSE(mapWithCell(cell(5, 0, 5, 10, {0, 10, 0, 10}, {0, 0, 10, 10}), 5, 5));
+}
+
+TEST(ProjectorMap, TheCellMappingIsTheIntersectionOfItsTwoLines) {
+    // The mapping works the intersection out as the bilinear point, without
+    // divisions; on random quadrilaterals and points, inside the cell and
+    // far outside it, it gives the intersection's pixel but where that lies
+    // within rounding of a half pixel.
+    std::mt19937 rng(25);
+    std::uniform_real_distribution<double> corner(-40, 40), mm(-300, 400);
+    int compared = 0, ties = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const CalibrationCell c =
+            cell(0, 0, 100, 80,
+                 {int32_t(corner(rng)), int32_t(500 + corner(rng)), int32_t(corner(rng)), int32_t(500 + corner(rng))},
+                 {int32_t(corner(rng)), int32_t(corner(rng)), int32_t(400 + corner(rng)), int32_t(400 + corner(rng))});
+        for (int i = 0; i < 50; ++i) {
+            const double x = mm(rng), y = mm(rng);
+            const auto fast = mapWithCell(c, x, y), reference = mapWithCellByIntersection(c, x, y);
+            ASSERT_EQ(fast.has_value(), reference.has_value()) << x << " " << y;
+            if (!fast)
+                continue;
+            ++compared;
+            if (*fast == *reference)
+                continue;
+            // The exact bilinear point, to tell a tie from a wrong answer.
+            const long double fx = x / 100.0L, fy = y / 80.0L;
+            auto exact = [&](const std::array<int32_t, 4>& p) {
+                return p[0] + fx * (p[1] - p[0]) + fy * (p[2] - p[0]) + fx * fy * (p[0] - p[1] - p[2] + p[3]) + 0.5L;
+            };
+            const long double ex = exact(c.pxX), ey = exact(c.pxY);
+            const bool tie = std::fabs(ex - std::round(ex)) < 1e-6L || std::fabs(ey - std::round(ey)) < 1e-6L;
+            EXPECT_TRUE(tie) << x << " " << y;
+            ties += tie;
+        }
+    }
+    EXPECT_GT(compared, 90000);
+    EXPECT_LT(ties, compared / 1000);
 }
 
 TEST(ProjectorMap, TileIndexRule) {
