@@ -53,8 +53,18 @@ void KivVisionCameraManager::DetectCamera() {
     // Every camera type is the industrial camera for now.
     KivVisionCamera* camera = new VisionCameraHIK();
     camera->InitCamera();
-    if (!camera->OpenCamera()) oculon::cameraMessage()(oculon::cameraText(kTextOpenFailed));
+    if (!camera->OpenCamera()) {
+        // The reason when there is one (a pixel format that cannot be shown,
+        // only another camera than this station's), else "not connected".
+        const std::string why = static_cast<VisionCameraHIK*>(camera)->LastErrorText();
+        oculon::cameraMessage()(why.empty() ? oculon::cameraText(kTextOpenFailed) : why);
+    }
     mCameras.push_back(camera);
+}
+
+std::string KivVisionCameraManager::GetLastErrorText(int camera) {
+    if (!validCamera(camera) || mCameras[camera]->GetCameraType() != kTypeHIK) return {};
+    return static_cast<VisionCameraHIK*>(mCameras[camera])->LastErrorText();
 }
 
 KivVisionCamera* KivVisionCameraManager::CreateCamera() {

@@ -84,6 +84,13 @@ void CGraphicLibDlg::refresh() {
     emit refreshed();
 }
 
+void CGraphicLibDlg::showDrawing(int drawing) {
+    if (!mLayout.scrollRowIntoView(drawing))
+        return;
+    mBars->sync();
+    viewport()->update();
+}
+
 void CGraphicLibDlg::scrollContentsBy(int, int) {
     if (mBars->follow())
         viewport()->update();
