@@ -42,6 +42,18 @@ QWindow* target(QWidget* w) {
     return window;
 }
 
+/// Keys go to the active window: the operator typing into a window has it
+/// in front (the window manager activates the window clicked into or
+/// switched to), so the target is activated first when it is not.
+QWindow* keyTarget(QWidget* w) {
+    QWindow* window = target(w);
+    if (window && !window->isActive()) {
+        window->requestActivate();
+        waitFor([window] { return window->isActive(); }, 2000);
+    }
+    return window;
+}
+
 } // namespace
 
 void click(QWidget* w, QPoint local, Qt::MouseButton button, Qt::KeyboardModifiers mods) {
@@ -78,22 +90,22 @@ void release(QWidget* w, QPoint local, Qt::MouseButton button, Qt::KeyboardModif
 }
 
 void key(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods) {
-    if (QWindow* window = target(w))
+    if (QWindow* window = keyTarget(w))
         QTest::keyClick(window, k, mods);
 }
 
 void keyDown(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods) {
-    if (QWindow* window = target(w))
+    if (QWindow* window = keyTarget(w))
         QTest::keyPress(window, k, mods);
 }
 
 void keyUp(QWidget* w, Qt::Key k, Qt::KeyboardModifiers mods) {
-    if (QWindow* window = target(w))
+    if (QWindow* window = keyTarget(w))
         QTest::keyRelease(window, k, mods);
 }
 
 void type(QWidget* w, const QString& text) {
-    QWindow* window = target(w);
+    QWindow* window = keyTarget(w);
     if (!window)
         return;
     for (QChar c : text) {
