@@ -35,7 +35,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -65,6 +67,7 @@ constexpr int kTextUntitled = textid::kUntitled;
 constexpr int kTextShowProjection = textid::kShowProjection;
 constexpr int kTextHideProjection = textid::kHideProjection;
 constexpr int kTextImportFailed = textid::kImportFailed;
+constexpr int kTextImportNotes = textid::kImportNotes;
 constexpr const char* kImportFilter = "Supported file(*.dxf;*.plt;*.ai)|*.dxf;*.plt;*.ai|";
 
 } // namespace
@@ -209,6 +212,19 @@ QString CPlaquetDlg::startFolder(FileKind kind) const {
     return QString::fromStdString(appState().recentFolders.startFolder(kind));
 }
 
+QString CPlaquetDlg::projectSaveStart() const {
+    // A project from a file starts at its own name: Enter saves over it,
+    // after the dialog's overwrite question.
+    const QString own = QString::fromStdString(mSession.currentPath());
+    if (!own.isEmpty() && QFileInfo(own).absoluteDir().exists())
+        return own;
+    return startFolder(FileKind::Project);
+}
+
+QString CPlaquetDlg::dialogFilter(std::string_view barFilter) const {
+    return QString::fromStdString(localFileFilter(qtFileFilter(barFilter), appState().language));
+}
+
 QString CPlaquetDlg::text(int id) const {
     return QString::fromStdString(appState().text(id));
 }
@@ -346,11 +362,28 @@ bool CPlaquetDlg::event(QEvent* event) {
 QMessageBox::StandardButton CPlaquetDlg::ask(int captionId, int textId,
                                              QMessageBox::StandardButtons buttons,
                                              QMessageBox::StandardButton defaultButton) {
+    return askText(text(captionId), text(textId), buttons, defaultButton);
+}
+
+QMessageBox::StandardButton CPlaquetDlg::askText(const QString& caption, const QString& question,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton) {
     if (mAsker)
-        return mAsker(text(captionId), text(textId), buttons, defaultButton);
-    QMessageBox box(QMessageBox::Question, text(captionId), text(textId), buttons, this);
+        return mAsker(caption, question, buttons, defaultButton);
+    QMessageBox box(QMessageBox::Question, caption, question, buttons, this);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool CPlaquetDlg::confirmOutsidePieces() {
+    const size_t outside = countOutsideWorkingArea(mProject.placed, mCanvas->machineWidthMm(),
+                                                   mCanvas->machineHeightMm());
+    if (outside == 0)
+        return true;
+    const QString question = text(textid::kExportOutsideQuestion)
+                                 .replace(QStringLiteral("%1"), QString::number(outside));
+    return askText(text(textid::kNotice), question, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No) == QMessageBox::Yes;
 }
 
 void CPlaquetDlg::inform(const QString& message) {
@@ -403,8 +436,7 @@ void CPlaquetDlg::newProject() {
 void CPlaquetDlg::openProject() {
     if (!askToSaveFirst())
         return;
-    QString filter =
-        QString::fromStdString(qtFileFilter(projectOpenFilter(mSession.projectType())));
+    QString filter = dialogFilter(projectOpenFilter(mSession.projectType()));
     QString path = mFilePicker ? mFilePicker(false, filter)
                                : QFileDialog::getOpenFileName(this, {}, startFolder(FileKind::Project),
                                                               filter);
@@ -441,11 +473,9 @@ void CPlaquetDlg::reportProjectFailure(const ProjectSession::Outcome& outcome,
 bool CPlaquetDlg::saveProject() {
     if (!ProjectSession::canSave(mProject))
         return false;
-    QString filter =
-        QString::fromStdString(qtFileFilter(projectSaveFilter(mSession.projectType())));
+    QString filter = dialogFilter(projectSaveFilter(mSession.projectType()));
     QString path = mFilePicker ? mFilePicker(true, filter)
-                               : QFileDialog::getSaveFileName(this, {}, startFolder(FileKind::Project),
-                                                              filter);
+                               : QFileDialog::getSaveFileName(this, {}, projectSaveStart(), filter);
     if (path.isEmpty())
         return false;
     appState().recentFolders.remember(FileKind::Project, path.toStdString());
@@ -486,7 +516,7 @@ void CPlaquetDlg::startImport() {
     AppState& state = appState();
     QString path;
     if (mFilePicker) {
-        path = mFilePicker(false, QString::fromStdString(qtFileFilter(kImportFilter)));
+        path = mFilePicker(false, dialogFilter(kImportFilter));
     } else if (auto chosen =
                    CFileDlgEx::chooseImportFile(state.settings, state.settingsPath(),
                                                 state.language, this,
@@ -537,8 +567,8 @@ void CPlaquetDlg::importWasRead(const QString& path, DrawingReadResult read) {
         return;
     }
     AppState& state = appState();
-    ImportPipeline::Prepared prepared =
-        mImport.prepare(std::move(read.ring), path.toStdString(), state.settings);
+    ImportPipeline::Prepared prepared = mImport.prepare(std::move(read.ring), path.toStdString(),
+                                                        state.settings, std::move(read.notes));
     if (prepared.askNaming) {
         CImportSetDlg dlg(prepared.sampleText, prepared.sampleBlock, state.settings,
                           state.settingsPath(), state.language, this);
@@ -556,7 +586,16 @@ void CPlaquetDlg::finishImport() {
         return;
     mProject.drawings.push_back(std::move(*record));
     mLibrary->refresh();
+    mLibrary->showDrawing(static_cast<int>(mProject.drawings.size()) - 1);
     markChanged();
+    // Once per import, after the pieces are in: what the file could not
+    // give as it was (names the records cannot hold, damaged data left out).
+    if (!mImport.notes().empty()) {
+        QString message = text(kTextImportNotes);
+        for (const std::string& note : mImport.notes())
+            message += "\n" + QString::fromStdString(note);
+        inform(message);
+    }
 }
 
 void CPlaquetDlg::startCompanion(const std::string& socketPath) {
@@ -579,6 +618,9 @@ void CPlaquetDlg::startCompanion(const std::string& socketPath) {
 }
 
 void CPlaquetDlg::exportLayout(bool cut) {
+    // With nobody to send to nothing happens, so there is nothing to ask.
+    if (mCompanion && !confirmOutsidePieces())
+        return;
     const Settings& s = appState().settings;
     ExportRequest request;
     request.cut = cut;

@@ -30,9 +30,13 @@ public:
 
     /// "Used length 1234.5 mm  Utilisation 78.9%" for the current layout.
     QString materialUseLine() const;
+    /// The canvas's status line: the material use, and how many placed
+    /// pieces cross the frame when any do.
+    QString statusLineText() const;
 
-    /// "导出DXF/SVG": the DXF path comes from the window's file picker, the
-    /// SVG goes beside it; the outcome is said in a message.
+    /// "导出DXF/SVG": pieces across the frame are counted and confirmed
+    /// first; the DXF path comes from the window's file picker, the SVG goes
+    /// beside it; the outcome is said in a message.
     void exportDrawings();
 
     /// Starts recovery copies in `folder` every `autosaveSeconds` (0 or less:

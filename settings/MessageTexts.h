@@ -38,25 +38,69 @@ inline constexpr int32_t kApplyToDrawing = 100059;
 inline constexpr int32_t kDuplicateRectangle = 100060;
 inline constexpr int32_t kCalibrationUnavailable = 100200;
 inline constexpr int32_t kImportFailed = 100201;
+inline constexpr int32_t kImportNotes =
+    100209; ///< heading of what an import could not take as it was
 inline constexpr int32_t kLanguageAtNextStart = 100260;
 inline constexpr int32_t kSettingsNotSaved = 100261;
 inline constexpr int32_t kProjectNotOpened = 100262;
 inline constexpr int32_t kProjectDamaged = 100263;
 inline constexpr int32_t kProjectNotWritten = 100264;
+inline constexpr int32_t kDisplayClickHint = 100340;   ///< under the display selection's list
+inline constexpr int32_t kOutsideMachineArea = 100341; ///< status line: "%1" pieces off the table
+inline constexpr int32_t kExportOutsideQuestion = 100342; ///< "%1" pieces off the table, export?
+inline constexpr int32_t kNotCalibrated = 100343;
+inline constexpr int32_t kFilterSupported = 100344; ///< file dialogs: every readable kind
+inline constexpr int32_t kFilterOfType = 100345;    ///< file dialogs: "%1" names the kind
+inline constexpr int32_t kRecoverySetAside = 100346;
 inline constexpr int32_t kAbout = 101;                ///< "关于 Plaquet(&A)..." system menu entry
 
 /// Every id above.
 inline constexpr int32_t kAll[] = {
-    kPlannedCount,       kCompletedCount,    kPiecePlacedNoDelete,  kLinesMerged,
-    kNotEnoughQuantity,  kPage,              kSizeMarkTargetsTitle, kSummaryPiece,
-    kSummaryLeft,        kSummaryRight,      kSummaryTotal,         kShowProjection,
-    kHideProjection,     kNotice,            kClearLayoutQuestion,  kSaveFirstQuestion,
-    kConfirm,            kNothingPlaced,     kQuitQuestion,         kSaveOnQuitQuestion,
-    kLanguageChinese,    kLanguageOther,     kCutQuestion,          kUntitled,
-    kApplyToPiece,       kApplyToDrawing,    kDuplicateRectangle,   kCalibrationUnavailable,
-    kImportFailed,       kLanguageAtNextStart, kSettingsNotSaved,   kAbout,
-    kProjectNotOpened,   kProjectDamaged,    kProjectNotWritten,
-    kSizeLibraryNotRead, kProjectorLibrary,
+    kPlannedCount,
+    kCompletedCount,
+    kPiecePlacedNoDelete,
+    kLinesMerged,
+    kNotEnoughQuantity,
+    kPage,
+    kSizeMarkTargetsTitle,
+    kSummaryPiece,
+    kSummaryLeft,
+    kSummaryRight,
+    kSummaryTotal,
+    kShowProjection,
+    kHideProjection,
+    kNotice,
+    kClearLayoutQuestion,
+    kSaveFirstQuestion,
+    kConfirm,
+    kNothingPlaced,
+    kQuitQuestion,
+    kSaveOnQuitQuestion,
+    kLanguageChinese,
+    kLanguageOther,
+    kCutQuestion,
+    kUntitled,
+    kApplyToPiece,
+    kApplyToDrawing,
+    kDuplicateRectangle,
+    kCalibrationUnavailable,
+    kImportFailed,
+    kLanguageAtNextStart,
+    kSettingsNotSaved,
+    kAbout,
+    kProjectNotOpened,
+    kProjectDamaged,
+    kProjectNotWritten,
+    kSizeLibraryNotRead,
+    kProjectorLibrary,
+    kImportNotes,
+    kDisplayClickHint,
+    kOutsideMachineArea,
+    kExportOutsideQuestion,
+    kNotCalibrated,
+    kFilterSupported,
+    kFilterOfType,
+    kRecoverySetAside,
 };
 
 } // namespace plaquet::textid

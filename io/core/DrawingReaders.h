@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plaquet {
 
@@ -17,10 +18,18 @@ enum class DrawingKind { Unsupported, Dxf, Plt, Ai };
 DrawingKind drawingKindOf(std::string_view path);
 
 struct DrawingReadResult {
+    DrawingReadResult() = default;
+    DrawingReadResult(bool ok, std::string error, PieceRing ring,
+                      std::vector<std::string> notes = {})
+        : ok(ok), error(std::move(error)), ring(std::move(ring)), notes(std::move(notes)) {}
+
     bool ok = false;
     /// Why the file could not be read, for a person to act on.
     std::string error;
     PieceRing ring;
+    /// What the operator should know of a file that was read (what was
+    /// left out, names the records cannot hold), one note each.
+    std::vector<std::string> notes;
 };
 
 /// One reader per kind; each gets the path and the settings it needs

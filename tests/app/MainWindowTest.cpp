@@ -5,13 +5,14 @@
 #include "app/CLoadingDlg.h"
 #include "app/CMoreSetDlg.h"
 #include "app/CPlaquetDlg.h"
-#include "settings/AppState.h"
 #include "io/ui/CImportSetDlg.h"
 #include "io/ui/CSumInfoDlg.h"
 #include "io/ui/CTransFormDlg.h"
 #include "platform/qt/PostedMessage.h"
 #include "projection/ui/CPrjGraphicLibDlg.h"
 #include "projection/ui/CProjectionDlg.h"
+#include "settings/AppState.h"
+#include "settings/MessageTexts.h"
 #include "tools/common/SamplePieces.h"
 #include "workspace/ui/CAddRectDlg.h"
 #include "workspace/ui/CGraphicLibDlg.h"
@@ -489,6 +490,44 @@ TEST(MainWindow, ExportHandsThePlacedPiecesToTheCompanion) {
     EXPECT_TRUE(std::filesystem::exists(folder.dir.file("para.dat")));
 }
 
+TEST(MainWindow, ExportSaysHowManyPiecesLieOutsideTheMachineAreaBeforeTheyGo) {
+    ProgramFolder folder;
+    Dialogs dialogs;
+    CPlaquetDlg dlg;
+    Answers answers;
+    answers.attach(dlg);
+    dlg.project() = sample::project();
+    dlg.library()->refresh();
+    dlg.show();
+    test::Simulator sim(folder.dir, {});
+    dlg.startCompanion(folder.dir.file(kCompanionSocketName));
+    Project& project = dlg.project();
+    project.placed.add(PlacedPiece::make(project.drawings[0].pieces[0], 0, 0, 1));
+    project.placed.add(PlacedPiece::make(project.drawings[0].pieces[1], 0, 1, 1));
+    project.placed[1].moveBy(0, dlg.canvas()->machineHeightMm() - 10); // across the bottom
+    appState().settings.min_app = 0;
+    auto exportLayout = [&] {
+        QTest::mouseClick(dlg.toolbar()->button(CBlockInfo::kExport), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+
+    answers.replies = {QMessageBox::No};
+    exportLayout();
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0], text(textid::kExportOutsideQuestion).replace("%1", "1"));
+    EXPECT_EQ(answers.buttons[0], QMessageBox::Yes | QMessageBox::No);
+    const std::string sent = folder.dir.file("out/layout-0001.json");
+    QTest::qWait(300);
+    EXPECT_FALSE(std::filesystem::exists(sent)) << "No keeps the layout here";
+
+    answers.replies = {QMessageBox::Yes};
+    exportLayout();
+    EXPECT_EQ(answers.asked.size(), 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(sent); }, 3000)) << sim.log_();
+    EXPECT_NE(folder.dir.read("out/layout-0001.json").find("\"count\": 2"), std::string::npos);
+    dlg.showNormal();
+}
+
 /// A reader that holds the read until the test lets it go, so the test can
 /// look at the window while the file is being read.
 struct HeldReader {
@@ -558,7 +597,8 @@ TEST(MainWindow, ImportReadsAwayFromTheWindowThenAsksForNamesAndAddsTheDrawing) 
         bool reads = c.file.endsWith(".dxf", Qt::CaseInsensitive);
         ASSERT_EQ(QTest::qWaitFor([&] { return reader.started.load(); }, reads ? 2000 : 50), reads)
             << c.what;
-        EXPECT_EQ(filter, "Supported file(*.dxf *.plt *.ai)") << c.what;
+        // The label is in the interface language (the patterns never are).
+        EXPECT_TRUE(filter.endsWith(" (*.dxf *.plt *.ai)")) << c.what << filter.toStdString();
         if (reads) {
             QApplication::processEvents(); // the window stays live meanwhile
             EXPECT_FALSE(reader.onUiThread) << c.what;
@@ -614,6 +654,45 @@ TEST(MainWindow, ImportThroughTheProgramsOwnReaders) {
     ASSERT_EQ(dlg.project().drawings.size(), 1u);
     EXPECT_EQ(dlg.project().drawings[0].pieces.size(), 1u);
     EXPECT_EQ(dlg.library()->visibility().visibleCounts(), std::vector<int>{1});
+}
+
+// A drawing in a folder whose name the narrow code page cannot hold, with a
+// piece text it cannot hold either: the import goes through the toolbar and
+// the naming dialog, and afterwards the window says once what the records
+// could not keep; the drawing keeps its real path.
+TEST(MainWindow, ImportSaysOnceWhatTheRecordsCannotHold) {
+    ProgramFolder folder;
+    Dialogs dialogs;
+    dialogs.answer = [](QDialog& d) {
+        d.accept();
+        return d.result();
+    };
+    std::filesystem::create_directories(folder.dir.file("MÜDOSÖTOTT"));
+    std::string file =
+        folder.dir.write("MÜDOSÖTOTT/vamp.dxf",
+                         "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n"
+                         "10\n0\n20\n0\n10\n50\n20\n0\n10\n50\n20\n30\n10\n0\n20\n30\n"
+                         "0\nTEXT\n8\n0\n10\n5\n20\n5\n40\n2\n1\nABCÄÜÖαβγ\n0\nENDSEC\n0\nEOF\n");
+    CPlaquetDlg dlg;
+    Answers answers;
+    answers.file = QString::fromStdString(file);
+    answers.attach(dlg);
+    dlg.show();
+    QTest::mouseClick(dlg.toolbar()->button(CBlockInfo::kImport), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.importBusy(); }, 5000));
+    QApplication::processEvents();       // the posted second phase
+    ASSERT_EQ(dialogs.shown.size(), 1u); // the naming dialog
+    ASSERT_EQ(dlg.project().drawings.size(), 1u);
+    EXPECT_EQ(dlg.project().drawings[0].displayPath(), file);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    const QString& notes = answers.asked[0];
+    EXPECT_TRUE(notes.startsWith(text(textid::kImportNotes))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QString::fromUtf8("piece 1 \"ABCÄÜÖαβγ\" (Ä Ü Ö)")))
+        << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QString::fromUtf8("(Ü Ö)"))) << notes.toStdString();
+    // Nothing more is said by a second look at the window.
+    QApplication::processEvents();
+    EXPECT_EQ(answers.asked.size(), 1u);
 }
 
 } // namespace

@@ -32,6 +32,7 @@ const QColor kDragLine(0, 255, 0);
 const QColor kOverlayColor(0, 255, 0);
 const QColor kSelectionPen(251, 116, 14);
 const QColor kRubberBand(255, 0, 0);
+const QColor kOutsidePen(220, 0, 0); ///< a placed piece that crosses the frame
 
 } // namespace
 
@@ -353,13 +354,20 @@ void CITSViewDlg::drawStaticLayer(QPainter& painter) {
                 selected[i] = 1;
         moving = mWorkspace->canvasMode() == CanvasMode::MovingGroup;
     }
+    mOutsideCount = 0;
     for (size_t i = 0; i < mProject->placed.size(); ++i) {
+        const PlacedPiece& placed = mProject->placed[i];
+        // Placing across the frame is allowed, but it must not go unseen.
+        const bool outside = outsideWorkingArea(placed.record, machineW, machineH);
+        mOutsideCount += outside;
         if (selected[i] && moving)
             continue; // follows the mouse, drawn over the layer
         if (selected[i])
-            drawPiece(painter, mProject->placed[i].full, v, 0, 0, 2, kSelectionPen);
+            drawPiece(painter, placed.full, v, 0, 0, 2, kSelectionPen);
+        else if (outside)
+            drawPiece(painter, placed.full, v, 0, 0, 2, kOutsidePen);
         else
-            drawPiece(painter, mProject->placed[i].full, v);
+            drawPiece(painter, placed.full, v);
     }
 }
 
@@ -436,6 +444,7 @@ void CITSViewDlg::drawDynamic(QPainter& painter) {
 void CITSViewDlg::paintEvent(QPaintEvent*) {
     ++mPaintCount;
     mView.setClientSize(width(), height());
+    mView.reservedBottomPx = statusLine ? statusBandHeight() : 0;
     if (mView.applyPendingFit(machineWidthMm(), machineHeightMm()) && mLayerDirty == 0)
         mLayerDirty = 1;
     loadPhotoIfPending();

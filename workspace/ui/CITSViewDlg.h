@@ -83,6 +83,12 @@ public:
     /// every placement, removal and group command does.
     std::function<QString()> statusLine;
     QString statusText() const { return mStatusText; }
+    /// Height of the band along the bottom edge that holds the status line;
+    /// a fit keeps the working area above it.
+    static int statusBandHeight();
+    /// Placed pieces that crossed the frame at the last rebuild of the static
+    /// layer (they are drawn marked).
+    size_t outsideCount() const { return mOutsideCount; }
 
     RedrawTarget redrawTarget() const { return mRedrawTarget; }
     /// Counts paints (the repaint policy is tested on it).
@@ -146,6 +152,7 @@ private:
 
     QString mOverlay;
     QString mStatusText;
+    size_t mOutsideCount = 0;
     std::unique_ptr<LayoutWorkspace> mWorkspace;
 
     QTimer* mTimer = nullptr;

@@ -165,3 +165,19 @@ TEST(RealFilesImport, ReaderFailureCarriesTheReason) {
     EXPECT_FALSE(read.ok);
     EXPECT_FALSE(read.error.empty());
 }
+
+// A text the narrow code page cannot hold whole is reported once, with its
+// piece and characters, instead of reaching the name with '?' unnoticed.
+TEST(RealFilesImport, TextsTheCodePageCannotHoldAreNoted) {
+    const fs::path base = realWorldFolder();
+    if (!fs::exists(base))
+        GTEST_SKIP() << "third-party drawings not present (" << base << ")";
+    std::string error;
+    std::vector<std::string> notes;
+    auto record =
+        importDrawing(DrawingReaders::standard(), (base / "dxf/r12_nonascii_layer.dxf").string(),
+                      Settings{}, fontTextOutliner(), error, &notes);
+    ASSERT_TRUE(record) << error;
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("piece 1 \"ABCÄÜÖαβγ\" (Ä Ü Ö)"), std::string::npos) << notes[0];
+}
