@@ -199,7 +199,7 @@ bool ProjectorPainter::fillFor(const ProjectorScene& scene, int drawing, int pie
     return true;
 }
 
-void ProjectorPainter::drawPlaced(QPainter& p, const ProjectorScene& scene) const {
+void ProjectorPainter::drawPlaced(QPainter& p, const ProjectorScene& scene, size_t first) const {
     if (!scene.project)
         return;
     const PlacedLayout& placed = scene.project->placed;
@@ -213,7 +213,7 @@ void ProjectorPainter::drawPlaced(QPainter& p, const ProjectorScene& scene) cons
     }
     const TraceLimits limits = TraceLimits::wholeCanvas(mMap.block());
     const DeviceClip clip(p);
-    for (size_t i = 0; i < placed.size(); ++i) {
+    for (size_t i = first; i < placed.size(); ++i) {
         if (moving && selected[i])
             continue;
         const PlacedPiece& piece = placed[i];

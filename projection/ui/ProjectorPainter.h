@@ -58,7 +58,10 @@ public:
     /// The placed pieces in order: filled when the fill rules say so,
     /// outlined otherwise (members of the selection wider and orange); the
     /// selection is left out while it moves as a group.
-    void drawPlaced(QPainter& p, const ProjectorScene& scene) const;
+    void drawPlaced(QPainter& p, const ProjectorScene& scene) const { drawPlaced(p, scene, 0); }
+    /// The placed pieces from index `first` on, as `drawPlaced` draws them
+    /// (drawn over a layer that holds the ones before, the same pixels).
+    void drawPlaced(QPainter& p, const ProjectorScene& scene, size_t first) const;
     /// Overlay step 1: the moving group, or the piece in hand with its label.
     void drawHand(QPainter& p, const ProjectorScene& scene, const HandState& hand) const;
 

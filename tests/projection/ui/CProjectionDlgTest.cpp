@@ -118,6 +118,40 @@ TEST(CProjectionDlg, StaticLayerIsCachedUntilThePlacedPiecesChange) {
     EXPECT_GT(rect.right, at.x());
 }
 
+TEST(CProjectionDlg, APlacementDrawsOnlyTheNewPieceAndGivesTheFullLayersPixels) {
+    Station s(true);
+    auto place = [&s](QPoint at) {
+        s.canvas.takePiece(0, 0);
+        send(s.projector, QEvent::MouseMove, at);
+        send(s.projector, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(s.projector, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        QApplication::processEvents();
+        s.canvas.dropCurrentPiece();
+    };
+    // The whole layer drawn anew, for comparison.
+    auto full = [&s] {
+        s.projector->calibrationChanged();
+        const QImage image = s.projector->grabFrame();
+        EXPECT_EQ(s.projector->piecesDrawnByLastRebuild(), s.project.placed.size());
+        return image;
+    };
+    s.projector->grabFrame();
+    for (QPoint at : {QPoint(300, 200), QPoint(700, 250), QPoint(1000, 120)}) {
+        place(at);
+        const QImage appended = s.projector->grabFrame();
+        EXPECT_EQ(s.projector->piecesDrawnByLastRebuild(), 1u);
+        EXPECT_EQ(appended, full());
+    }
+    ASSERT_EQ(s.project.placed.size(), 3u);
+    // Removing a piece redraws them all.
+    s.canvas.workspace()->rightDown({0, 0}, MouseSource::Projector, 1);
+    s.canvas.projectorInputDelivered();
+    ASSERT_EQ(s.project.placed.size(), 2u);
+    const QImage removed = s.projector->grabFrame();
+    EXPECT_EQ(s.projector->piecesDrawnByLastRebuild(), 2u);
+    EXPECT_EQ(removed, full());
+}
+
 TEST(CProjectionDlg, PlacementPanelsAndUnavailableProjection) {
     Station s(true);
     // Two 640 px projectors from x 0: the whole width, full refresh.
