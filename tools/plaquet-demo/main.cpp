@@ -7,7 +7,6 @@
 #include "SizeMarkDemo.h"
 #include "app/CPlaquetDlg.h"
 #include "app/QtTranslations.h"
-#include "calibdialog/GarrowModule.h"
 #include "platform/LargePages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/qt/PlatformWarnings.h"
@@ -48,7 +47,6 @@ int main(int argc, char** argv) {
     const std::string config = QDir(configDir).absolutePath().toStdString() + "/";
     plaquet::AppState& state = plaquet::appState();
     state.startUp(plaquet::programFolder(), plaquet::baseFolder(), config);
-    garrow::restartIn(config);
     std::printf("plaquet-demo: configuration folder %s\n", config.c_str());
     auto qtTexts = plaquet::installQtTranslations(state.settings.language);
 
