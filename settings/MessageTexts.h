@@ -41,6 +41,12 @@ inline constexpr int32_t kSettingsNotSaved = 100261;
 inline constexpr int32_t kProjectNotOpened = 100262;
 inline constexpr int32_t kProjectDamaged = 100263;
 inline constexpr int32_t kProjectNotWritten = 100264;
+inline constexpr int32_t kNoPhotograph = 100270;     ///< "识别皮料" without a photograph
+inline constexpr int32_t kNoHideFound = 100271;      ///< the reason follows
+inline constexpr int32_t kHideFileNotRead = 100272;  ///< opened without its hide; the reason follows
+inline constexpr int32_t kHideUtilisation = 100273;  ///< status line label: use of the usable hide
+inline constexpr int32_t kDetectingHide = 100274;
+inline constexpr int32_t kHideFound = 100275;        ///< %1 area in m², %2 holes
 inline constexpr int32_t kAbout = 101;                ///< "关于 Plaquet(&A)..." system menu entry
 
 /// Every id above.
@@ -53,7 +59,9 @@ inline constexpr int32_t kAll[] = {
     kLanguageChinese,    kLanguageOther,     kCutQuestion,          kUntitled,
     kApplyToPiece,       kApplyToDrawing,    kDuplicateRectangle,   kCalibrationUnavailable,
     kImportFailed,       kLanguageAtNextStart, kSettingsNotSaved,   kAbout,
-    kProjectNotOpened,   kProjectDamaged,    kProjectNotWritten,
+    kProjectNotOpened,   kProjectDamaged,    kProjectNotWritten,    kNoPhotograph,
+    kNoHideFound,        kHideFileNotRead,   kHideUtilisation,      kDetectingHide,
+    kHideFound,
 };
 
 } // namespace plaquet::textid

@@ -59,6 +59,16 @@ bool ContoursOverlap(const PreparedContour& a, const PreparedContour& b, double 
                                 : boundariesTouch(b, a, -bdx, -bdy);
 }
 
+bool ContoursTouch(const PreparedContour& a, const PreparedContour& b, double bdx, double bdy) {
+    if (a.empty() || b.empty())
+        return false;
+    if (b.maxX() + bdx < a.minX() || b.minX() + bdx > a.maxX() || b.maxY() + bdy < a.minY() ||
+        b.minY() + bdy > a.maxY())
+        return false;
+    return b.size() <= a.size() ? boundariesTouch(a, b, bdx, bdy)
+                                : boundariesTouch(b, a, -bdx, -bdy);
+}
+
 bool ContoursOverlap(std::span<const LineSegment> a, std::span<const LineSegment> b) {
     return ContoursOverlap(PreparedContour(a), PreparedContour(b));
 }
