@@ -17,7 +17,8 @@ namespace {
 constexpr int kShown[] = {
     CBlockInfo::kImport,   CBlockInfo::kExport,     CBlockInfo::kExportCut,
     CBlockInfo::kNew,      CBlockInfo::kSave,       CBlockInfo::kOpen,
-    CBlockInfo::kSettings, CBlockInfo::kPhotograph, CBlockInfo::kExportDrawing};
+    CBlockInfo::kSettings, CBlockInfo::kPhotograph, CBlockInfo::kExportDrawing,
+    CBlockInfo::kProjection};
 constexpr int kShownCount = static_cast<int>(std::size(kShown));
 
 } // namespace
@@ -45,7 +46,8 @@ CBlockInfo::CBlockInfo(QWidget* mainWindow) : QWidget(mainWindow), mMainWindow(m
     connect(make(kPhotograph, 0, 0), &QPushButton::clicked, this, &CBlockInfo::photographRequested);
     connect(make(kExportDrawing, 0, 0), &QPushButton::clicked, this,
             &CBlockInfo::drawingExportRequested);
-    make(kProjection, 0, 0)->hide(); // kept for its caption and state, never shown
+    // Its caption says what a press does: show or hide the projection.
+    connect(make(kProjection, 0, 0), &QPushButton::clicked, this, &CBlockInfo::projectionToggled);
 }
 
 QPushButton* CBlockInfo::button(int id) const {

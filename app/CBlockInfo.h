@@ -47,6 +47,8 @@ signals:
     void settingsRequested();
     void photographRequested();
     void drawingExportRequested();
+    /// "显示投影" / "隐藏投影".
+    void projectionToggled();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

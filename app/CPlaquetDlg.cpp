@@ -64,6 +64,7 @@ constexpr int kTextUntitled = textid::kUntitled;
 constexpr int kTextShowProjection = textid::kShowProjection;
 constexpr int kTextHideProjection = textid::kHideProjection;
 constexpr int kTextImportFailed = textid::kImportFailed;
+constexpr int kTextImportNotes = textid::kImportNotes;
 constexpr const char* kImportFilter = "Supported file(*.dxf;*.plt;*.ai)|*.dxf;*.plt;*.ai|";
 
 } // namespace
@@ -109,6 +110,13 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     // The canvas's projector window, filling pieces from the process-wide tables.
     mProjector = CProjectionDlg::createFor(*mCanvas, appState());
     mProjector->setFillColors(&appState().fillColors);
+    // The operator shows and hides the projection; its menu can hide it too.
+    mProjector->hideRequested = [this] { setProjectionShown(false); };
+    // The projector's library follows the piece library (imports, projects,
+    // display selection).
+    connect(mLibrary, &CGraphicLibDlg::refreshed, mProjector, &CProjectionDlg::libraryChanged);
+    // Its library panel by key from the main window too.
+    addAction(mProjector->libraryAction());
     // Its library panel comes back where the operator left it (no settings
     // file without a program folder).
     mProjector->storeSettingsIn(&appState().settings, appState().programFolder.empty()
@@ -164,6 +172,8 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     });
 
     connect(mToolbar, &CBlockInfo::settingsRequested, this, &CPlaquetDlg::openSettings);
+    connect(mToolbar, &CBlockInfo::projectionToggled, this,
+            [this] { setProjectionShown(!projectionShown()); });
 
     // The calibration library: "拍照", "标定", the crosses and the photograph.
     new CalibrationLink(*this);
@@ -256,16 +266,37 @@ void CPlaquetDlg::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         // The projector goes with the main window: hidden while it is minimised.
-        if (mProjector)
-            mProjector->setVisible(!isMinimized() && appState().machine.projectionAvailable);
-        updateProjectionButton();
+        syncProjector();
     }
+}
+
+bool CPlaquetDlg::projectionShown() const {
+    return mProjector && mProjector->isVisible();
+}
+
+void CPlaquetDlg::setProjectionShown(bool shown) {
+    // The operator used this window, so it is on the screen, whatever state
+    // a minimise without a window manager to carry it out has left behind.
+    if (shown && isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    mProjectionWanted = shown;
+    syncProjector();
+}
+
+void CPlaquetDlg::syncProjector() {
+    if (mProjector) {
+        const bool show =
+            appState().machine.projectionAvailable && mProjectionWanted && !isMinimized();
+        if (show != mProjector->isVisible())
+            mProjector->setVisible(show);
+    }
+    updateProjectionButton();
 }
 
 void CPlaquetDlg::updateProjectionButton() {
     QPushButton* b = mToolbar->button(CBlockInfo::kProjection);
     bool available = appState().machine.projectionAvailable;
-    b->setText(text(available && mCanvas->isVisible() ? kTextHideProjection : kTextShowProjection));
+    b->setText(text(available && projectionShown() ? kTextHideProjection : kTextShowProjection));
     b->setEnabled(available);
 }
 
@@ -506,8 +537,8 @@ void CPlaquetDlg::importWasRead(const QString& path, DrawingReadResult read) {
         return;
     }
     AppState& state = appState();
-    ImportPipeline::Prepared prepared =
-        mImport.prepare(std::move(read.ring), path.toStdString(), state.settings);
+    ImportPipeline::Prepared prepared = mImport.prepare(std::move(read.ring), path.toStdString(),
+                                                        state.settings, std::move(read.notes));
     if (prepared.askNaming) {
         CImportSetDlg dlg(prepared.sampleText, prepared.sampleBlock, state.settings,
                           state.settingsPath(), state.language, this);
@@ -526,6 +557,14 @@ void CPlaquetDlg::finishImport() {
     mProject.drawings.push_back(std::move(*record));
     mLibrary->refresh();
     markChanged();
+    // Once per import, after the pieces are in: what the file could not
+    // give as it was (names the records cannot hold, damaged data left out).
+    if (!mImport.notes().empty()) {
+        QString message = text(kTextImportNotes);
+        for (const std::string& note : mImport.notes())
+            message += "\n" + QString::fromStdString(note);
+        inform(message);
+    }
 }
 
 void CPlaquetDlg::startCompanion(const std::string& socketPath) {
@@ -541,7 +580,7 @@ void CPlaquetDlg::startCompanion(const std::string& socketPath) {
                 mCanvas->requestFit();
                 mCanvas->redrawAll();
                 mProjector->calibrationChanged();
-                updateProjectionButton();
+                syncProjector();
             });
     mCompanion->announce();
     updateProjectionButton();
@@ -559,6 +598,8 @@ void CPlaquetDlg::exportLayout(bool cut) {
     CompanionPort none{[] { return false; }, [](uint32_t, std::string_view) { return false; }};
     ExportOutcome outcome =
         plaquet::exportLayout(mProject, request, mCompanion ? mCompanion->port() : none);
+    // The projector's panels go before the layout is handed over.
+    mProjector->libraryPanel()->hide();
     if (outcome.hideExportPanel)
         mProjector->exportPanel()->hide();
     if (outcome.status == ExportOutcome::Status::NothingPlaced) {
@@ -579,13 +620,14 @@ void CPlaquetDlg::exportLayout(bool cut) {
     if (outcome.piecesMarked > 0)
         markChanged(); // the exported marks are saved with the layout
     // The operator goes to the cutting program: the projection goes away with
-    // the main window and comes back when the window is restored.
-    if (outcome.hideProjector)
-        mProjector->hide();
+    // the main window and comes back when it is restored. It is not hidden on
+    // its own: where the window is not minimised (no window manager, or one
+    // that ignores it) the projection would be gone with nothing to bring it
+    // back but the "show projection" button.
     if (outcome.minimiseMainWindow)
         showMinimized();
-    if (outcome.updateShowProjection)
-        updateProjectionButton();
+    if (outcome.hideProjector || outcome.updateShowProjection)
+        syncProjector();
 }
 
 void CPlaquetDlg::openSettings() {
@@ -612,6 +654,11 @@ void CPlaquetDlg::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     QMenu menu(this);
+    QAction* projection = menu.addAction(text(projectionShown() ? kTextHideProjection : kTextShowProjection));
+    projection->setEnabled(appState().machine.projectionAvailable);
+    connect(projection, &QAction::triggered, this, [this] { setProjectionShown(!projectionShown()); });
+    menu.addAction(mProjector->libraryAction());
+    menu.addSeparator();
     menu.addAction(mAbout);
     menu.exec(event->globalPos());
 }

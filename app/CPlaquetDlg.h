@@ -110,6 +110,11 @@ public:
     void openDisplaySelection(bool quantityMode);
     /// The piece graphic editor for the current piece (library menu).
     void openShapeEditor();
+    /// "显示投影" / "隐藏投影": the projection shows while it is available, the
+    /// operator wants it and this window is not minimised.
+    bool projectionShown() const;
+    void setProjectionShown(bool shown);
+    CProjectionDlg* projector() const { return mProjector; }
 
 protected:
     bool event(QEvent* event) override;
@@ -141,6 +146,8 @@ private:
     void reportProjectFailure(const ProjectSession::Outcome& outcome, const QString& path);
     void afterProjectReplaced();
     void updateProjectionButton();
+    /// Shows or hides the projector by the three conditions above.
+    void syncProjector();
     void handleLayoutKey(int key, Qt::KeyboardModifiers mods, bool down);
     void refreshProperties();
     void importWasRead(const QString& path, DrawingReadResult read);
@@ -152,6 +159,7 @@ private:
     CGraphicLibDlg* mLibrary = nullptr;
     CITSViewDlg* mCanvas = nullptr;
     CProjectionDlg* mProjector = nullptr;
+    bool mProjectionWanted = true; ///< the operator's "显示投影" / "隐藏投影"
     CPartPropertyDlg* mProperties = nullptr;
     bool mPropertiesUsed = false; ///< the keyboard goes back to the toolbar at the next canvas move
     CLoadingDlg* mLoading = nullptr;

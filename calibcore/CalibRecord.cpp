@@ -35,6 +35,42 @@ std::string pointKey(size_t i, const char* what) {
 
 double truncateToMicron(double mm) { return std::trunc(mm * 1000.0) / 1000.0; }
 
+bool usableRecord(const CalibRecord& r) {
+    if (r.nWidth < 1 || r.nHeight < 1 || r.nWidth > kMaxImageSide || r.nHeight > kMaxImageSide)
+        return false;
+    const double all[] = {r.dImageWidth,        r.dImageHeight,        r.dScalePixToMmX,
+                          r.dScalePixToMmY,     r.dScalePixToMmAverage, r.dGridPointSpacePixX,
+                          r.dGridPointSpacePixY, r.dGridPointSpacePixAverage, r.dMaxErrorMmX,
+                          r.dMaxErrorMmY,       r.dMaxErrorMmXY,       r.dMaxErrorPixX,
+                          r.dMaxErrorPixY,      r.dMaxErrorPixXY,      r.dImageShowMmMinX,
+                          r.dImageShowMmMaxX,   r.dImageShowMmMinY,    r.dImageShowMmMaxY,
+                          r.dImageShowMmWidth,  r.dImageShowMmHeight,  r.dImageShowMmCenterX,
+                          r.dImageShowMmCenterY};
+    for (double v : all)
+        if (!std::isfinite(v))
+            return false;
+    for (const auto& c : {r.cameraParam, r.cameraParamOut})
+        for (double v : c)
+            if (!std::isfinite(v))
+                return false;
+    if (!(r.dScalePixToMmX > 0) || !(r.dScalePixToMmY > 0))
+        return false;
+    // The rectangle the photograph is laid on, in machine millimetres.
+    if (!(r.dImageShowMmWidth > 0) || !(r.dImageShowMmHeight > 0))
+        return false;
+    for (double v : {r.dImageShowMmMinX, r.dImageShowMmMaxX, r.dImageShowMmMinY,
+                     r.dImageShowMmMaxY, r.dImageShowMmWidth, r.dImageShowMmHeight})
+        if (std::abs(v) > kMaxExtentMm)
+            return false;
+    const double reach = 10.0 * std::max(r.nWidth, r.nHeight);
+    for (const auto* list : {&r.source, &r.target})
+        for (const auto& p : *list)
+            if (!std::isfinite(p.col) || !std::isfinite(p.row) || std::abs(p.col) > reach ||
+                std::abs(p.row) > reach)
+                return false;
+    return true;
+}
+
 int computeNinePointRecord(const std::vector<PixelPoint>& points, int32_t width,
                            int32_t height, double gridStepXMm, double gridStepYMm,
                            double gridOriginXMm, double gridOriginYMm, CalibRecord& out) {
@@ -105,6 +141,8 @@ int computeNinePointRecord(const std::vector<PixelPoint>& points, int32_t width,
     r.dMaxErrorMmY = truncateToMicron(r.dMaxErrorPixY / r.dScalePixToMmY);
     r.dMaxErrorMmXY = std::max(r.dMaxErrorMmX, r.dMaxErrorMmY);
 
+    if (!usableRecord(r))
+        return -3;
     out = std::move(r);
     return 1;
 }
@@ -203,6 +241,7 @@ bool writeCalibRecord(const std::string& path, const char* section, const CalibR
 
 int readCalibRecord(const std::string& path, const char* section, CalibRecord& out) {
     const langini::IniFile ini(path);
+    ini.BeginRead();  // one reading of the file for all its keys
     CalibRecord r;
     auto getI = [&](const char* key) { return ini.ReadInt(section, key, 0); };
     auto getD = [&](const std::string& key) { return ini.ReadDouble(section, key, 0); };
@@ -252,6 +291,8 @@ int readCalibRecord(const std::string& path, const char* section, CalibRecord& o
         r.source.push_back({getD(pointKey(k, "ColSrc")), getD(pointKey(k, "RowSrc"))});
         r.target.push_back({getD(pointKey(k, "TransCol")), getD(pointKey(k, "TransRow"))});
     }
+    if (!usableRecord(r))
+        return -4;
     out = std::move(r);
     return 1;
 }

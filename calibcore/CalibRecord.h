@@ -47,7 +47,8 @@ double truncateToMicron(double mm);
 
 /// The nine-point calibration of `points` (pixel column, row in grid order).
 /// Returns 1 and fills `out`, or -1 not 9 points, -2 image size below 1, -3 a
-/// grid step not above 0, -5 the points span no area in one direction.
+/// grid step not above 0 or a result out of range (usableRecord), -5 the
+/// points span no area in one direction.
 int computeNinePointRecord(const std::vector<PixelPoint>& points, int32_t width,
                            int32_t height, double gridStepXMm, double gridStepYMm,
                            double gridOriginXMm, double gridOriginYMm, CalibRecord& out);
@@ -57,8 +58,19 @@ int computeNinePointRecord(const std::vector<PixelPoint>& points, int32_t width,
 /// a copy that replaces the file at the end. False when it cannot be written.
 bool writeCalibRecord(const std::string& path, const char* section, const CalibRecord& record);
 
-/// Reads `section`. 1, or -2 when the section is absent (a size below 1) or
-/// holds fewer than 9 points. Missing keys read as 0.
+/// Largest machine extent (mm) and image size (pixels) a stored calibration
+/// may describe: beyond them a value is a damaged or hand-edited file.
+inline constexpr double kMaxExtentMm = 100000;
+inline constexpr int32_t kMaxImageSide = 100000;
+
+/// Whether the numbers of `record` can be used: all finite, scales above 0,
+/// the machine rectangle non-empty and within kMaxExtentMm of the origin,
+/// points within ten image sides of the image.
+bool usableRecord(const CalibRecord& record);
+
+/// Reads `section` in one reading of the file. 1, or -2 when the section is
+/// absent (a size below 1) or holds fewer than 9 points, -4 when a value is
+/// not finite or out of range (usableRecord). Missing keys read as 0.
 int readCalibRecord(const std::string& path, const char* section, CalibRecord& out);
 
 }  // namespace tarnel

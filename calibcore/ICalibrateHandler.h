@@ -22,7 +22,8 @@ struct CalibPoint {
 class ICalibrateHandler {
 public:
     /// Loads section "Calib_Param" (radial path). 1, or -1 empty path, -2
-    /// section missing or fewer than 9 points, -3 no valid homography.
+    /// section missing or fewer than 9 points, -3 no valid homography, -4 a
+    /// value not finite or out of range.
     virtual int LoadRadialCalibParam(const std::string& path) = 0;
     /// Radial path: lens distortion from the nine points, then the nine-point
     /// grid on the undistorted points; writes section "Calib_Param" only.
@@ -43,12 +44,14 @@ public:
                                   double& width, double& height) = 0;
     /// Loads section "Calib_Param_Proj" (nine-point path) and makes it active.
     /// 1, or -1 empty path, -2 section missing or fewer than 9 points, -3 no
-    /// valid homography. A failed load leaves the handler uncalibrated.
+    /// valid homography, -4 a value not finite or out of range (a damaged
+    /// file: the photograph would be laid on an infinite or far-away
+    /// rectangle). A failed load leaves the handler uncalibrated.
     virtual int LoadCalibParam(const std::string& path) = 0;
     /// Computes the nine-point calibration and writes section
     /// "Calib_Param_Proj" (and nothing else) to `path`; the active calibration
     /// is not changed. 1, or -1 not 9 points, -2 width or height below 1, -3
-    /// a grid step not above 0, -4 the file cannot be written, -5 degenerate
+    /// a grid step not above 0 or giving values out of range, -4 the file cannot be written, -5 degenerate
     /// points (no area spanned, or the homography cannot be estimated).
     /// Nothing is written unless the result is 1.
     virtual int CalibrateNinePoint(const std::string& path, std::vector<CalibPoint> points,

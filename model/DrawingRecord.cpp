@@ -14,6 +14,10 @@ void DrawingRecord::setPath(std::string_view narrow) {
     storeNarrowField(narrow, reinterpret_cast<char*>(sourcePath.data()), kPathSize);
 }
 
+std::string DrawingRecord::displayPath() const {
+    return realPath.empty() ? narrowToUtf8(path()) : realPath;
+}
+
 void DrawingRecord::rebuildWorkingPieces() {
     workingPieces.clear();
     workingPieces.reserve(pieces.size());

@@ -35,16 +35,29 @@ struct DrawingRecord {
     std::vector<PieceCount> counts;
     std::vector<MergedCopy> mergedCopies;
 
+    /// The file's path as the operating system names it (UTF-8), kept beside
+    /// the narrow field, which cannot hold every character: what the program
+    /// shows. Not part of the record's bytes; a record read from a project
+    /// file has only the narrow field.
+    std::string realPath;
+
     std::string path() const;
     /// Stores narrow text, up to 259 bytes, without splitting a character.
     void setPath(std::string_view narrow);
+    /// The path to show: the real one, else the narrow field's.
+    std::string displayPath() const;
 
     /// Rebuilds `workingPieces` from `pieces`.
     void rebuildWorkingPieces();
     /// The copy standing in for piece `index`, or null.
     const MergedCopy* mergedCopyOf(size_t index) const;
 
-    bool operator==(const DrawingRecord&) const = default;
+    /// The record's contents: the real path is a note beside them.
+    bool operator==(const DrawingRecord& o) const {
+        return sourcePath == o.sourcePath && pieces == o.pieces &&
+               workingPieces == o.workingPieces && counts == o.counts &&
+               mergedCopies == o.mergedCopies;
+    }
 };
 
 } // namespace plaquet

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 namespace plaquet {
 
@@ -248,6 +249,26 @@ std::vector<std::string> IniDocument::sectionLines(std::string_view section) con
             out.push_back(std::string(p.name) + "=" + std::string(p.value));
     }
     return out;
+}
+
+void IniDocument::forEachKey(const std::function<void(std::string_view, std::string_view,
+                                                     std::string_view)>& visit) const {
+    std::unordered_set<std::string> seen;
+    std::string_view section;
+    bool skip = false;
+    for (const auto& l : mLines) {
+        ParsedLine p = parseLine(l);
+        if (p.kind == ParsedLine::Section) {
+            std::string folded(p.name);
+            for (char& c : folded)
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            skip = !seen.insert(std::move(folded)).second;
+            section = p.name;
+        } else if (p.kind == ParsedLine::Key && !skip) {
+            visit(section, p.name, p.value);
+        }
+    }
 }
 
 std::vector<std::string> IniDocument::sections() const {

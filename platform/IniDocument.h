@@ -2,6 +2,7 @@
 // Windows private-profile functions that the settings files were made with.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,11 @@ public:
     /// "key=value" lines of a section, trimmed, in file order.
     std::vector<std::string> sectionLines(std::string_view section) const;
     std::vector<std::string> sections() const;
+    /// Every key line of the file in one pass, for readers of many sections:
+    /// `visit(section, key, value)` in file order, for the first section of
+    /// each name only (a later one of the same name is not what `value` reads).
+    void forEachKey(const std::function<void(std::string_view section, std::string_view key,
+                                             std::string_view value)>& visit) const;
 
     Encoding encoding() const { return mEncoding; }
     bool writable() const { return !mOversized; }

@@ -11,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev
   libboost-dev libgeos-dev
+  libpolyclipping-dev  # offsets of the nesting engine
+  libnest2d-dev libnlopt-cxx-dev  # the nesting benchmark's reference
+  python3-shapely  # the nesting layout checker
   clang libclang-rt-14-dev
   libfreetype-dev libfontconfig-dev fonts-wqy-microhei
   python3-ezdxf  # peer reader for the DXF tests

@@ -20,6 +20,8 @@ inline constexpr int32_t kSummaryRight = 100026;
 inline constexpr int32_t kSummaryTotal = 100027;
 inline constexpr int32_t kShowProjection = 100028;
 inline constexpr int32_t kHideProjection = 100029;
+inline constexpr int32_t kSizeLibraryNotRead = 100320;   ///< size_lib.ini not saved over: not read whole
+inline constexpr int32_t kProjectorLibrary = 100321;     ///< "投影裁片库": open the projector's piece library
 inline constexpr int32_t kNotice = 100035;            ///< caption of questions and notes
 inline constexpr int32_t kClearLayoutQuestion = 100036;
 inline constexpr int32_t kSaveFirstQuestion = 100037;
@@ -36,6 +38,8 @@ inline constexpr int32_t kApplyToDrawing = 100059;
 inline constexpr int32_t kDuplicateRectangle = 100060;
 inline constexpr int32_t kCalibrationUnavailable = 100200;
 inline constexpr int32_t kImportFailed = 100201;
+inline constexpr int32_t kImportNotes =
+    100209; ///< heading of what an import could not take as it was
 inline constexpr int32_t kLanguageAtNextStart = 100260;
 inline constexpr int32_t kSettingsNotSaved = 100261;
 inline constexpr int32_t kProjectNotOpened = 100262;
@@ -51,16 +55,49 @@ inline constexpr int32_t kAbout = 101;                ///< "关于 Plaquet(&A)..
 
 /// Every id above.
 inline constexpr int32_t kAll[] = {
-    kPlannedCount,       kCompletedCount,    kPiecePlacedNoDelete,  kLinesMerged,
-    kNotEnoughQuantity,  kPage,              kSizeMarkTargetsTitle, kSummaryPiece,
-    kSummaryLeft,        kSummaryRight,      kSummaryTotal,         kShowProjection,
-    kHideProjection,     kNotice,            kClearLayoutQuestion,  kSaveFirstQuestion,
-    kConfirm,            kNothingPlaced,     kQuitQuestion,         kSaveOnQuitQuestion,
-    kLanguageChinese,    kLanguageOther,     kCutQuestion,          kUntitled,
-    kApplyToPiece,       kApplyToDrawing,    kDuplicateRectangle,   kCalibrationUnavailable,
-    kImportFailed,       kLanguageAtNextStart, kSettingsNotSaved,   kAbout,
-    kProjectNotOpened,   kProjectDamaged,    kProjectNotWritten,    kNoPhotograph,
-    kNoHideFound,        kHideFileNotRead,   kHideUtilisation,      kDetectingHide,
+    kPlannedCount,
+    kCompletedCount,
+    kPiecePlacedNoDelete,
+    kLinesMerged,
+    kNotEnoughQuantity,
+    kPage,
+    kSizeMarkTargetsTitle,
+    kSummaryPiece,
+    kSummaryLeft,
+    kSummaryRight,
+    kSummaryTotal,
+    kShowProjection,
+    kHideProjection,
+    kNotice,
+    kClearLayoutQuestion,
+    kSaveFirstQuestion,
+    kConfirm,
+    kNothingPlaced,
+    kQuitQuestion,
+    kSaveOnQuitQuestion,
+    kLanguageChinese,
+    kLanguageOther,
+    kCutQuestion,
+    kUntitled,
+    kApplyToPiece,
+    kApplyToDrawing,
+    kDuplicateRectangle,
+    kCalibrationUnavailable,
+    kImportFailed,
+    kLanguageAtNextStart,
+    kSettingsNotSaved,
+    kAbout,
+    kProjectNotOpened,
+    kProjectDamaged,
+    kProjectNotWritten,
+    kSizeLibraryNotRead,
+    kProjectorLibrary,
+    kImportNotes,
+    kNoPhotograph,
+    kNoHideFound,
+    kHideFileNotRead,
+    kHideUtilisation,
+    kDetectingHide,
     kHideFound,
 };
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plaquet {
 
@@ -21,6 +22,9 @@ struct DrawingReadResult {
     /// Why the file could not be read, for a person to act on.
     std::string error;
     PieceRing ring;
+    /// What the operator should know of a file that was read (what was
+    /// left out, names the records cannot hold), one note each.
+    std::vector<std::string> notes;
 };
 
 /// One reader per kind; each gets the path and the settings it needs

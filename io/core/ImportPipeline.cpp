@@ -1,6 +1,7 @@
 // Phases of the import: preparing the read pieces and building the record.
 #include "ImportPipeline.h"
 
+#include "io/core/ImportNotes.h"
 #include "io/core/ImportSorting.h"
 #include "io/core/NameExtraction.h"
 #include "libs/groupcalc/GroupCalc.h"
@@ -108,7 +109,8 @@ PieceRing groupSinglePiece(const PieceRing& ring) {
 }
 
 ImportPipeline::Prepared ImportPipeline::prepare(PieceRing ring, const std::string& path,
-                                                 Settings& settings) {
+                                                 Settings& settings,
+                                                 std::vector<std::string> readNotes) {
     mPending.reset();
     // Grouping belongs to the reading: the pieces split from one unnamed
     // drawing are numbered afterwards like any others, so they can be told
@@ -167,13 +169,13 @@ ImportPipeline::Prepared ImportPipeline::prepare(PieceRing ring, const std::stri
         settings.txt_type = 3;
         settings.chosenParts = {-2};
     }
-    mPending = Pending{std::move(ring), path};
+    mPending = Pending{std::move(ring), path, std::move(readNotes)};
     return prepared;
 }
 
 std::optional<DrawingRecord> importDrawing(const DrawingReaders& readers, const std::string& path,
                                            Settings settings, const TextOutliner& outliner,
-                                           std::string& error) {
+                                           std::string& error, std::vector<std::string>* notes) {
     if (drawingKindOf(path) == DrawingKind::Unsupported) {
         error = path + ": not a drawing the import reads (.dxf, .plt or .ai)";
         return std::nullopt;
@@ -190,10 +192,12 @@ std::optional<DrawingRecord> importDrawing(const DrawingReaders& readers, const 
         return std::nullopt;
     }
     ImportPipeline pipeline;
-    pipeline.prepare(std::move(read.ring), path, settings);
+    pipeline.prepare(std::move(read.ring), path, settings, std::move(read.notes));
     std::optional<DrawingRecord> record = pipeline.finish(settings, outliner);
     if (!record)
         error = path + ": the import produced no drawing";
+    else if (notes)
+        *notes = pipeline.notes();
     return record;
 }
 
@@ -227,10 +231,14 @@ void addVectorText(PieceNode& piece, const std::string& utf8Text, uint32_t color
 
 std::optional<DrawingRecord> ImportPipeline::finish(const Settings& settings,
                                                     const TextOutliner& outliner) {
+    mNotes.clear();
     if (!mPending)
         return std::nullopt;
     Pending pending = std::move(*mPending);
     mPending.reset();
+    mNotes = std::move(pending.notes);
+    if (std::string note = unwritablePathNote(pending.path); !note.empty())
+        mNotes.push_back(std::move(note));
     PieceRing ring = std::move(pending.ring);
 
     if ((settings.txt_type == 1 || settings.txt_type == 2) && settings.dat_name) {
@@ -259,6 +267,7 @@ std::optional<DrawingRecord> ImportPipeline::finish(const Settings& settings,
     record.workingPieces = flattenedCopy(ring, kLayoutFlattenStep);
     record.pieces = std::move(ring);
     record.setPath(utf8ToNarrow(pending.path));
+    record.realPath = pending.path;
     for (const auto& p : record.pieces) {
         std::string block = narrowToUtf8(p.name());
         NameAndSize ns;

@@ -32,7 +32,8 @@ public:
     /// merges connected lines, classifies, looks for the naming samples. May
     /// change `settings` in memory (no sample: `txt_type` 3, parts {-2}).
     /// The prepared ring becomes the pending import.
-    Prepared prepare(PieceRing ring, const std::string& path, Settings& settings);
+    Prepared prepare(PieceRing ring, const std::string& path, Settings& settings,
+                     std::vector<std::string> readNotes = {});
 
     /// The naming dialog was cancelled: the pending import is dropped.
     void cancel() { mPending.reset(); }
@@ -43,13 +44,18 @@ public:
     /// Phase 2: takes the pending import over and builds the record (nothing
     /// when there is none). Vector names need `outliner`.
     std::optional<DrawingRecord> finish(const Settings& settings, const TextOutliner& outliner = {});
+    /// The notes of the import `finish` last completed (the reader's, then
+    /// the path's), to be shown once; empty when there is nothing to say.
+    const std::vector<std::string>& notes() const { return mNotes; }
 
 private:
     struct Pending {
         PieceRing ring;
         std::string path;
+        std::vector<std::string> notes;
     };
     std::optional<Pending> mPending;
+    std::vector<std::string> mNotes;
 };
 
 /// The whole import of one file as the main window runs it, without windows:
@@ -58,7 +64,8 @@ private:
 /// line's). On failure nothing is returned and `error` says why.
 std::optional<DrawingRecord> importDrawing(const DrawingReaders& readers, const std::string& path,
                                            Settings settings, const TextOutliner& outliner,
-                                           std::string& error);
+                                           std::string& error,
+                                           std::vector<std::string>* notes = nullptr);
 
 /// Yellow (65535) layers take the first of five spare colours no layer uses.
 void recolourYellow(PieceRing& ring);

@@ -1,5 +1,6 @@
 // The program's drawing readers behind the import's reader table.
 #include "io/core/DrawingReaders.h"
+#include "io/core/ImportNotes.h"
 
 #include "libs/aireader/AiConversion.h"
 #include "libs/aireader/AiReader.h"
@@ -19,14 +20,18 @@ DrawingReadResult readDxf(const std::string& path, const Settings& s) {
     reader.setParameter(dxf::DxfReader::kParamGroup, 0, 0);
     if (count <= 0)
         return {false, reader.error().empty() ? path + ": no pieces found" : reader.error(), {}};
-    return {true, {}, reader.takePieces()};
+    DrawingReadResult r{true, {}, reader.takePieces()};
+    if (std::string note = unwritableTextsNote(reader.pieceNames(), reader.pieceTexts());
+        !note.empty())
+        r.notes.push_back(std::move(note));
+    return r;
 }
 
 DrawingReadResult readPlt(const std::string& path, const Settings& s) {
     vec::VecReadResult r = vec::readVectorFile(std::filesystem::path(path), 0, s.plt_unit);
     if (!r.ok()) return {false, r.error, {}};
     if (r.pieces.empty()) return {false, path + ": no pieces found", {}};
-    return {true, {}, std::move(r.pieces)};
+    return {true, {}, std::move(r.pieces), std::move(r.notes)};
 }
 
 DrawingReadResult readAi(const std::string& path, const Settings&) {

@@ -29,6 +29,92 @@ std::string describe(const std::map<std::string, int>& skipped) {
     return s;
 }
 
+// The program named by a DSC comment (%%Creator: ...) at the start of a
+// line, or "".
+std::string creatorOf(std::string_view head) {
+    for (size_t at = head.find("%%Creator:"); at != std::string_view::npos;
+         at = head.find("%%Creator:", at + 1)) {
+        if (at != 0 && head[at - 1] != '\n' && head[at - 1] != '\r')
+            continue;
+        size_t from = at + 10;
+        size_t end = head.find_first_of("\r\n", from);
+        std::string_view name = head.substr(from, end == std::string_view::npos ? end : end - from);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+            name.remove_prefix(1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.remove_suffix(1);
+        std::string out;
+        for (char c : name.substr(0, 80))
+            out += (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) ? '?'
+                                                                                               : c;
+        return out;
+    }
+    return {};
+}
+
+std::string count(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Why a PostScript file drew nothing, and what the operator can do.
+std::string psNothingDrawn(std::string_view bytes, const PsAiInterpreter& ps) {
+    const std::string_view head = bytes.substr(0, 4096);
+    const std::string creator = creatorOf(head);
+    const bool illustrators = bytes.find("%AI") != std::string_view::npos ||
+                              creator.find("Illustrator") != std::string::npos;
+    const auto& skipped = ps.skipped();
+    auto only = [&](const char* what) {
+        return skipped.size() == 1 && skipped.begin()->first == what;
+    };
+    if (!illustrators && (ps.fills() > 0 || ps.strokes() > 0)) {
+        // Other programs' PostScript closes and paints its paths with
+        // operators that mean something else in Illustrator's files (h
+        // there ends a path unpainted).
+        std::string painted =
+            ps.fills() > 0 && ps.strokes() == 0
+                ? count(ps.fills(), "filled path", "filled paths") + " without strokes"
+            : ps.strokes() > 0 && ps.fills() == 0
+                ? count(ps.strokes(), "stroked path", "stroked paths")
+                : count(ps.fills(), "filled path", "filled paths") + " and " +
+                      count(ps.strokes(), "stroked path", "stroked paths");
+        return "the file is PostScript written by " +
+               (creator.empty() ? std::string("another program") : creator) +
+               ", not an Illustrator file: it holds " + painted +
+               " in that program's own operators, which this reader does not take. Export the "
+               "drawing from that program as DXF, or open it in Illustrator and save it as AI, "
+               "then import that file";
+    }
+    if (only("text"))
+        return "the drawing holds only text (" +
+               count(skipped.begin()->second, "text object", "text objects") +
+               ") and no paths; texts are not cut outlines. Turn the text into outlines in the "
+               "drawing program (Create Outlines) and save it again";
+    std::string why = "the AI body draws no paths";
+    if (!skipped.empty())
+        why += " (only " + describe(skipped) + ")";
+    return why;
+}
+
+// Why a PDF page drew nothing, and what the operator can do.
+std::string pdfNothingDrawn(std::string_view bytes, const std::map<std::string, int>& skipped) {
+    if (skipped.size() == 1 && skipped.begin()->first == "text")
+        return "the page holds only text (" +
+               count(skipped.begin()->second, "text object", "text objects") +
+               ") and no paths; texts are not cut outlines. Turn the text into outlines in the "
+               "drawing program (Create Outlines) and save it again";
+    std::string why = "the page draws no paths";
+    if (!skipped.empty())
+        why += " (only " + describe(skipped) + ")";
+    // Illustrator keeps its own drawing beside the PDF page; a file saved
+    // without "Create PDF Compatible File" has an empty page and that data.
+    if (skipped.empty() && (bytes.find("AIPrivateData") != std::string_view::npos ||
+                            bytes.find("%AI12_CompressedData") != std::string_view::npos))
+        why += "; the file was saved without PDF content (Illustrator's option \"Create PDF "
+               "Compatible File\" off) and holds its drawing only in Illustrator's private data: "
+               "save it again with that option on";
+    return why;
+}
+
 }  // namespace
 
 AiReadResult readAiData(std::string_view bytes, const std::string& description) {
@@ -65,10 +151,7 @@ AiReadResult readAiData(std::string_view bytes, const std::string& description) 
         r.skipped = pdf.skipped();
         truncated = pdf.truncated();
         if (r.paths.empty()) {
-            r.error = "the page draws no paths";
-            if (!r.skipped.empty())
-                r.error += " (only " + describe(r.skipped) + ")";
-            r.error += "; an AI file saved without PDF content holds its drawing only in private data";
+            r.error = pdfNothingDrawn(bytes, r.skipped);
             return r;
         }
     } else if (head.starts_with("%!PS") || head.find("%AI") != std::string_view::npos ||
@@ -78,9 +161,7 @@ AiReadResult readAiData(std::string_view bytes, const std::string& description) 
         r.skipped = ps.skipped();
         truncated = ps.truncated();
         if (r.paths.empty()) {
-            r.error = "the AI body draws no paths";
-            if (!r.skipped.empty())
-                r.error += " (only " + describe(r.skipped) + ")";
+            r.error = psNothingDrawn(bytes, ps);
             return r;
         }
     } else {

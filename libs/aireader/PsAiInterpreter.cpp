@@ -54,8 +54,10 @@ size_t psAiBodyStart(std::string_view data) {
 
 AiPathList PsAiInterpreter::run(std::string_view data) {
     skipped_.clear();
+    fills_ = strokes_ = 0;
     truncated_ = false;
     AiPathBuilder path;
+    bool clipping = false; // W marked the path under construction as a clipping path
     uint32_t fill = 0, stroke = 0;
     std::vector<double> nums;  // numbers on the stack; strings and names count as NaN
     PsTokenizer tok(data);
@@ -134,7 +136,17 @@ AiPathList PsAiInterpreter::run(std::string_view data) {
             path.closePath();
         } else if (op == "np") {
             path.discard();
+        } else if (op == "clp" || op == "eoclp" || op == "clip" || op == "eoclip") {
+            // Clipping paths (the artboard's, a mask's) limit what is seen;
+            // they outline nothing to cut.
+            if (path.hasCurrentPoint())
+                ++skipped_["clipping paths"];
+            path.discard();
+            clipping = false;
+        } else if (op == "W") {
+            clipping = true;
         } else if (op == "ef") {
+            ++fills_;
             path.paint(fill, true, true);
         } else if ((op == "c" || op == "C" || op == "cv") && have(6)) {
             path.curveTo(arg(5), arg(4), arg(3), arg(2), arg(1), arg(0));
@@ -143,15 +155,23 @@ AiPathList PsAiInterpreter::run(std::string_view data) {
         } else if ((op == "y" || op == "Y") && have(4)) {
             path.curveTo(arg(3), arg(2), arg(1), arg(0), arg(1), arg(0));
         } else if (op == "F" || op == "f") {
+            ++fills_;
             path.paint(fill, true, op == "f");
+            clipping = false;
         } else if (op == "S" || op == "s") {
+            ++strokes_;
             path.paint(stroke, false, op == "s");
+            clipping = false;
         } else if (op == "B" || op == "b") {
+            ++fills_;
+            ++strokes_;
             path.paint(stroke, true, op == "b");
+            clipping = false;
         } else if (op == "N" || op == "n" || op == "H" || op == "h") {
             if (path.hasCurrentPoint())
-                ++skipped_["unpainted paths"];
+                ++skipped_[clipping ? "clipping paths" : "unpainted paths"];
             path.discard();
+            clipping = false;
         } else if ((op == "g" || op == "G") && have(1)) {
             (op == "g" ? fill : stroke) = grayColor(arg(0));
         } else if ((op == "k" || op == "K") && have(4)) {

@@ -19,9 +19,13 @@ public:
     /// What was read but not turned into paths ("text", "unpainted paths", ...).
     const std::map<std::string, int>& skipped() const { return skipped_; }
     bool truncated() const { return truncated_; }
+    /// Painting operators met: fills (f, F, B, b, ef) and strokes (S, s, B, b).
+    int fills() const { return fills_; }
+    int strokes() const { return strokes_; }
 
 private:
     std::map<std::string, int> skipped_;
+    int fills_ = 0, strokes_ = 0;
     bool truncated_ = false;
 };
 

@@ -45,6 +45,7 @@ struct EntityRecord {
     uint32_t text = UINT32_MAX; // index into DxfDocument::strings (texts, block names)
     uint32_t attribs = 0;       // INSERT: number of ATTRIB records that follow it
     Vec3 extrusion;
+    double elevation = 0; // polylines: the z of their plane in object coordinates
     size_t line = 0; // where the entity starts, for messages
 };
 
@@ -58,6 +59,7 @@ struct LayerRecord {
 struct BlockRecord {
     std::string name;
     Vec2 base;
+    double baseZ = 0;
     uint32_t begin = 0, end = 0; // entity range in DxfDocument::blockEntities
     bool external = false;
     std::map<std::string, int> skipped; // its entities not drawn, by type

@@ -3,18 +3,23 @@
 // pool; strings are decoded as they are stored.
 //
 // Pool layout per entity type:
-//   LINE        x1 y1 x2 y2
+//   LINE        x1 y1 z1 x2 y2 z2
 //   ARC         cx cy cz r startDeg endDeg            (object coordinates)
 //   CIRCLE      cx cy cz r                            (object coordinates)
 //   ELLIPSE     cx cy cz mx my mz ratio t0 t1          (world coordinates)
-//   LWPOLYLINE  x y bulge per vertex                  (object coordinates)
-//   POLYLINE    x y bulge per vertex; flags = polyline flags
+//   LWPOLYLINE  x y bulge per vertex                  (object coordinates; the
+//               elevation, group 38, in EntityRecord::elevation)
+//   POLYLINE    x y bulge per vertex, 2D (object coordinates; the elevation,
+//               the z of the POLYLINE or else of its first vertex, in
+//               EntityRecord::elevation); x y z per vertex, 3D (world
+//               coordinates); flags = polyline flags
 //   SPLINE      degree nKnots nControl nFit hasT0 t0x t0y hasT1 t1x t1y
-//               knots... (x y w) per control point... (x y) per fit point...
+//               knots... (x y z w) per control point... (x y z) per fit point...
 //   TEXT/ATTRIB/ATTDEF  x y x2 y2 height rotDeg widthFactor obliqueDeg halign valign
 //               generationFlags hasSecondPoint cz
-//   MTEXT       x y height rotDeg dirX dirY hasDir attachment width
-//   INSERT      x y sx sy rotDeg columns rows columnSpacing rowSpacing cz
+//   MTEXT       x y height rotDeg dirX dirY hasDir attachment width lineSpacing z dirZ
+//               (world coordinates)
+//   INSERT      x y sx sy rotDeg columns rows columnSpacing rowSpacing cz sz
 #include "DxfParser.h"
 
 #include "libs/curvemath/DrawingLimits.h"
@@ -86,7 +91,7 @@ struct DxfParser::Scratch {
     bool paperSpace = false;
     bool embedded = false; // past "101 Embedded Object": the rest describes another object
     double px[10] = {}, py[10] = {}, pz[10] = {};
-    bool hasP[10] = {};
+    bool hasP[10] = {}, hasZ[10] = {};
     double real[20] = {}; // groups 40..59
     bool hasReal[20] = {};
     int64_t ints[10] = {}; // groups 70..79
@@ -102,7 +107,10 @@ struct DxfParser::Scratch {
     size_t vertsFirst = 0;
     bool hasVerts() const { return pool->size() > vertsFirst; }
     std::vector<double> knots, weights;
-    std::vector<Vec2> control, fit;
+    struct Point3 {
+        double x = 0, y = 0, z = 0;
+    };
+    std::vector<Point3> control, fit;
 
     void reset(EntityType t) {
         type = t;
@@ -113,6 +121,7 @@ struct DxfParser::Scratch {
         paperSpace = false;
         embedded = false;
         std::fill(std::begin(hasP), std::end(hasP), false);
+        std::fill(std::begin(hasZ), std::end(hasZ), false);
         std::fill(std::begin(px), std::end(px), 0.0);
         std::fill(std::begin(py), std::end(py), 0.0);
         std::fill(std::begin(pz), std::end(pz), 0.0);
@@ -337,6 +346,8 @@ void DxfParser::parseBlocks() {
                 block.base.x = g.toDouble();
             else if (g.code == 20)
                 block.base.y = g.toDouble();
+            else if (g.code == 30)
+                block.baseZ = g.toDouble();
             else if (g.code == 70)
                 flags = static_cast<int>(g.toInt(0));
         }
@@ -444,17 +455,23 @@ bool DxfParser::readGroups(Scratch& s) {
         } else if (isSpline && code == 10) {
             if (!countPoints(1))
                 return false;
-            s.control.push_back({g.toDouble(), 0});
+            s.control.push_back({g.toDouble(), 0, 0});
         } else if (isSpline && code == 20) {
             if (!s.control.empty())
                 s.control.back().y = g.toDouble();
+        } else if (isSpline && code == 30) {
+            if (!s.control.empty())
+                s.control.back().z = g.toDouble();
         } else if (isSpline && code == 11) {
             if (!countPoints(1))
                 return false;
-            s.fit.push_back({g.toDouble(), 0});
+            s.fit.push_back({g.toDouble(), 0, 0});
         } else if (isSpline && code == 21) {
             if (!s.fit.empty())
                 s.fit.back().y = g.toDouble();
+        } else if (isSpline && code == 31) {
+            if (!s.fit.empty())
+                s.fit.back().z = g.toDouble();
         } else if (code >= 10 && code <= 39) {
             int k = code % 10;
             if (code < 20) {
@@ -465,6 +482,7 @@ bool DxfParser::readGroups(Scratch& s) {
                 s.hasP[k] = true;
             } else {
                 s.pz[k] = g.toDouble();
+                s.hasZ[k] = true;
             }
         } else if (code >= 40 && code <= 59) {
             s.real[code - 40] = g.toDouble();
@@ -502,6 +520,8 @@ void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>&
     if (type == EntityType::Polyline) {
         // The vertices follow as VERTEX entities up to SEQEND.
         const int64_t plFlags = s.i(70, 0);
+        const bool is3d = (plFlags & 8) != 0;
+        bool firstVertex = true;
         DxfGroup g;
         Scratch v;
         while (mReader->next(g)) {
@@ -517,7 +537,14 @@ void DxfParser::readEntity(std::string_view typeName, std::vector<EntityRecord>&
                     continue; // spline frame points and polyface face records
                 s.pool->push_back(v.px[0]);
                 s.pool->push_back(v.py[0]);
-                s.pool->push_back(v.r(42, 0));
+                // A 3D polyline's vertices are points in space: their z takes
+                // the place of the bulge, which they cannot have.
+                s.pool->push_back(is3d ? v.pz[0] : v.r(42, 0));
+                // The plane of a 2D polyline is the POLYLINE's elevation;
+                // writers that leave it out put it in the vertices.
+                if (firstVertex && !s.hasZ[0])
+                    s.pz[0] = v.pz[0];
+                firstVertex = false;
                 continue;
             }
             if (g.is("SEQEND")) {
@@ -590,7 +617,7 @@ void DxfParser::finish(Scratch& s, EntityType type, std::vector<EntityRecord>& o
     auto put = [&](std::initializer_list<double> values) { pool.insert(pool.end(), values); };
     switch (type) {
     case EntityType::Line:
-        put({s.px[0], s.py[0], s.px[1], s.py[1]});
+        put({s.px[0], s.py[0], s.pz[0], s.px[1], s.py[1], s.pz[1]});
         break;
     case EntityType::Arc:
         put({s.px[0], s.py[0], s.pz[0], s.r(40, 0), s.r(50, 0), s.r(51, 360)});
@@ -605,6 +632,7 @@ void DxfParser::finish(Scratch& s, EntityType type, std::vector<EntityRecord>& o
     case EntityType::LwPolyline:
     case EntityType::Polyline:
         e.first = static_cast<uint32_t>(s.vertsFirst); // read there already
+        e.elevation = type == EntityType::LwPolyline ? s.pz[8] : s.pz[0];
         break;
     case EntityType::Spline: {
         double degree = static_cast<double>(s.i(71, 3));
@@ -612,9 +640,10 @@ void DxfParser::finish(Scratch& s, EntityType type, std::vector<EntityRecord>& o
              s.hasP[2] ? 1.0 : 0.0, s.px[2], s.py[2], s.hasP[3] ? 1.0 : 0.0, s.px[3], s.py[3]});
         pool.insert(pool.end(), s.knots.begin(), s.knots.end());
         for (size_t i = 0; i < s.control.size(); ++i)
-            put({s.control[i].x, s.control[i].y, i < s.weights.size() ? s.weights[i] : 1.0});
-        for (Vec2 f : s.fit)
-            put({f.x, f.y});
+            put({s.control[i].x, s.control[i].y, s.control[i].z,
+                 i < s.weights.size() ? s.weights[i] : 1.0});
+        for (const auto& f : s.fit)
+            put({f.x, f.y, f.z});
         break;
     }
     case EntityType::Text:
@@ -633,7 +662,7 @@ void DxfParser::finish(Scratch& s, EntityType type, std::vector<EntityRecord>& o
     }
     case EntityType::MText: {
         put({s.px[0], s.py[0], s.r(40, 2.5), s.r(50, 0), s.px[1], s.py[1], s.hasP[1] ? 1.0 : 0.0,
-             double(s.i(71, 1)), s.r(41, 0), s.r(44, 1)});
+             double(s.i(71, 1)), s.r(41, 0), s.r(44, 1), s.pz[0], s.pz[1]});
         std::string raw;
         for (auto part : s.text3)
             raw += part;
@@ -651,7 +680,7 @@ void DxfParser::finish(Scratch& s, EntityType type, std::vector<EntityRecord>& o
     }
     case EntityType::Insert:
         put({s.px[0], s.py[0], s.r(41, 1), s.r(42, 1), s.r(50, 0), double(s.i(70, 1)),
-             double(s.i(71, 1)), s.r(44, 0), s.r(45, 0), s.pz[0]});
+             double(s.i(71, 1)), s.r(44, 0), s.r(45, 0), s.pz[0], s.r(43, 1)});
         e.text = addString(std::string(s.text2)); // raw block name, looked up as written
         break;
     }

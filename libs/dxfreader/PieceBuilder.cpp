@@ -22,14 +22,17 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180;
 
-// Object coordinate system of an extrusion direction ("arbitrary axis" rule),
-// projected onto the drawing plane; `elevation` is the z of the entity.
-Affine2 ocsMap(const Vec3& n0, double elevation) {
+// Object coordinate system of an extrusion direction ("arbitrary axis"
+// rule): object coordinates to world coordinates, a rotation whose columns
+// are the object x and y axes and the extrusion. An extrusion that is no
+// direction (zero or not a number) is taken as the world z axis.
+Affine3 ocsRotation(const Vec3& n0) {
+    Affine3 r;
     if (n0.x == 0 && n0.y == 0 && n0.z > 0)
-        return {};
+        return r;
     double len = std::sqrt(n0.x * n0.x + n0.y * n0.y + n0.z * n0.z);
     if (!(len > 1e-12) || !std::isfinite(len))
-        return {};
+        return r;
     Vec3 n{n0.x / len, n0.y / len, n0.z / len};
     Vec3 ax;
     if (std::abs(n.x) < 1.0 / 64 && std::abs(n.y) < 1.0 / 64)
@@ -39,7 +42,19 @@ Affine2 ocsMap(const Vec3& n0, double elevation) {
     double al = std::sqrt(ax.x * ax.x + ax.y * ax.y + ax.z * ax.z);
     ax = {ax.x / al, ax.y / al, ax.z / al};
     Vec3 ay{n.y * ax.z - n.z * ax.y, n.z * ax.x - n.x * ax.z, n.x * ax.y - n.y * ax.x};
-    return {ax.x, ax.y, ay.x, ay.y, elevation * n.x, elevation * n.y};
+    const Vec3 columns[3] = {ax, ay, n};
+    for (int j = 0; j < 3; ++j) {
+        r.m[0][j] = columns[j].x;
+        r.m[1][j] = columns[j].y;
+        r.m[2][j] = columns[j].z;
+    }
+    return r;
+}
+
+// The plane of an entity drawn in its object coordinates at `elevation`
+// (its z there), as a map from its x and y to drawing millimetres.
+Affine2 ocsPlane(const Projection& m, const Vec3& extrusion, double elevation) {
+    return (m * ocsRotation(extrusion)).plane(elevation);
 }
 
 bool finite(std::initializer_list<double> values) {
@@ -64,8 +79,14 @@ std::string trimmed(std::string_view s) {
     return std::string(s.substr(b, e - b + 1));
 }
 
-bool nearlyEqual(Vec2 a, Vec2 b, double tol) {
-    return std::abs(a.x - b.x) + std::abs(a.y - b.y) <= tol;
+// A contour whose end lies closer than this to its start ends where it
+// began. DXF writers round to six decimals, angles too: an ellipse ending at
+// 6.283185 instead of 2 pi leaves 0.3 micrometres per metre of radius, which
+// is rounding, not an opening.
+constexpr double kCloseGapMm = 0.001;
+
+bool meetsStart(Vec2 end, Vec2 start) {
+    return std::hypot(end.x - start.x, end.y - start.y) < kCloseGapMm;
 }
 
 } // namespace
@@ -233,9 +254,13 @@ void PieceBuilder::addPath(const Context& ctx, OutlinePath& path) {
         mOverflow = true;
         return;
     }
-    if (!path.closed && path.segments.size() > 1 &&
-        nearlyEqual(path.segments.front().p0, path.segments.back().p3, 1e-9))
+    if (path.segments.size() > 1 && meetsStart(path.segments.back().p3, path.segments.front().p0)) {
         path.closed = true;
+        PathSegment& last = path.segments.back();
+        if (!last.curve)
+            last.p2 = path.segments.front().p0;
+        last.p3 = path.segments.front().p0;
+    }
     ctx.piece->contours.push_back(toContour(path));
     ctx.piece->colors.push_back(path.color);
 }
@@ -244,7 +269,8 @@ void PieceBuilder::addPath(const Context& ctx, OutlinePath& path) {
 // directly from the vertices, without the outline in between (which takes
 // more memory per segment than the record itself).
 bool PieceBuilder::emitStraightPolyline(const Context& ctx, const double* d, size_t n, bool closed,
-                                        bool is3d, const Affine2& full, uint32_t color) {
+                                        bool is3d, const Projection& m, const Affine2& full,
+                                        uint32_t color) {
     if (!is3d)
         for (size_t i = 0; i < n; ++i)
             if (std::isfinite(d[3 * i + 2]) && std::abs(d[3 * i + 2]) >= 1e-10)
@@ -264,11 +290,16 @@ bool PieceBuilder::emitStraightPolyline(const Context& ctx, const double* d, siz
         const double* a = d + 3 * i;
         const double* b = d + 3 * ((i + 1) % n);
         const Vec2 chord{b[0] - a[0], b[1] - a[1]};
+        const double chordZ = is3d ? b[2] - a[2] : 0;
         // A repeated vertex draws nothing; a chord that is not a number
         // neither (as on the general way).
-        if ((chord.x == 0 && chord.y == 0) || !std::isfinite(chord.x) || !std::isfinite(chord.y))
+        if ((chord.x == 0 && chord.y == 0 && chordZ == 0) || !std::isfinite(chord.x) ||
+            !std::isfinite(chord.y) || !std::isfinite(chordZ))
             continue;
-        const Vec2 p = full.apply({a[0], a[1]}), q = full.apply({b[0], b[1]});
+        // The vertices of a 3D polyline are points in space (z in the third
+        // value); a 2D polyline lies in its plane.
+        const Vec2 p = is3d ? m.apply(a[0], a[1], a[2]) : full.apply({a[0], a[1]});
+        const Vec2 q = is3d ? m.apply(b[0], b[1], b[2]) : full.apply({b[0], b[1]});
         if (!finite({p.x, p.y, q.x, q.y})) {
             skip("entity with coordinates that are not numbers");
             return true;
@@ -284,8 +315,11 @@ bool PieceBuilder::emitStraightPolyline(const Context& ctx, const double* d, siz
         skip("polyline of zero length");
         return true;
     }
-    if (!closed && c.segments.size() > 1 && nearlyEqual(first, end, 1e-9))
+    if (!closed && c.segments.size() > 1 && meetsStart(end, first)) {
         closed = true;
+        SegmentNode& last = c.segments.back();
+        last = SegmentNode::line(last.x0(), last.y0(), first.x, first.y);
+    }
     c.setClosed(closed ? 1 : 0);
     c.setKind(ContourNode::kKindLines);
     c.setBox(box.minX, box.minY, box.maxX, box.maxY);
@@ -307,14 +341,14 @@ bool PieceBuilder::findBlock(const EntityRecord& e, uint32_t& block) const {
     return true;
 }
 
-Affine2 PieceBuilder::InsertCells::cell(size_t k) const {
+Projection PieceBuilder::InsertCells::cell(size_t k) const {
     long r = static_cast<long>(k / static_cast<size_t>(columns));
     long c = static_cast<long>(k % static_cast<size_t>(columns));
     Vec2 offset = Affine2::rotate(rotation).applyLinear({c * columnSpacing, r * rowSpacing});
-    return outer * Affine2::translate(offset.x, offset.y) * local;
+    return outer * (Affine3::translate(offset.x, offset.y, 0) * local);
 }
 
-bool PieceBuilder::insertCells(const EntityRecord& e, const Affine2& m, InsertCells& cells) {
+bool PieceBuilder::insertCells(const EntityRecord& e, const Projection& m, InsertCells& cells) {
     const double* d = data(e);
     if (!findBlock(e, cells.block)) {
         skip("INSERT of an undefined block");
@@ -327,8 +361,8 @@ bool PieceBuilder::insertCells(const EntityRecord& e, const Affine2& m, InsertCe
         skip("INSERT of an external reference");
         return false;
     }
-    double x = d[0], y = d[1], sx = d[2], sy = d[3], rot = d[4] * kDeg;
-    if (!finite({x, y, sx, sy, rot, d[5], d[6], d[7], d[8], d[9]})) {
+    double x = d[0], y = d[1], sx = d[2], sy = d[3], rot = d[4] * kDeg, z = d[9], sz = d[10];
+    if (!finite({x, y, sx, sy, rot, d[5], d[6], d[7], d[8], z, sz, b.baseZ})) {
         skip("INSERT with coordinates that are not numbers");
         return false;
     }
@@ -341,9 +375,11 @@ bool PieceBuilder::insertCells(const EntityRecord& e, const Affine2& m, InsertCe
     cells.columnSpacing = d[7];
     cells.rowSpacing = d[8];
     cells.rotation = rot;
-    cells.outer = m * ocsMap(e.extrusion, d[9]) * Affine2::translate(x, y);
-    cells.local =
-        Affine2::rotate(rot) * Affine2::scale(sx, sy) * Affine2::translate(-b.base.x, -b.base.y);
+    // In the insert's object coordinates: the block's base point to the
+    // insertion point (its z included), scaled and turned about z.
+    cells.outer = m * (ocsRotation(e.extrusion) * Affine3::translate(x, y, z));
+    cells.local = Affine3::rotateZ(rot) * Affine3::scale(sx, sy, sz) *
+                  Affine3::translate(-b.base.x, -b.base.y, -b.baseZ);
     return true;
 }
 
@@ -414,7 +450,7 @@ void PieceBuilder::analyseBlock(uint32_t root) {
     }
 }
 
-void PieceBuilder::emitBlock(uint32_t block, const Affine2& m, const Context& ctx) {
+void PieceBuilder::emitBlock(uint32_t block, const Projection& m, const Context& ctx) {
     if (std::find(mStack.begin(), mStack.end(), block) != mStack.end()) {
         skip("INSERT of a block that contains itself");
         return;
@@ -436,13 +472,38 @@ void PieceBuilder::emitBlock(uint32_t block, const Affine2& m, const Context& ct
     mStack.pop_back();
 }
 
-void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t color,
+void PieceBuilder::emitText(const EntityRecord& e, const Projection& m, uint32_t color,
                             const Context& ctx) {
     const std::string& text = mDoc.strings[e.text];
     const double* d = data(e);
-    Vec2 anchor = e.type == EntityType::MText ? Vec2{d[0], d[1]} : Vec2{d[0], d[1]};
-    Affine2 ocs = e.type == EntityType::MText ? Affine2{} : ocsMap(e.extrusion, d[12]);
-    Vec2 where = (m * ocs).apply(anchor);
+    // Single-line texts stand in their object coordinates at their z.
+    // Multi-line text is placed in world coordinates and written in the
+    // plane of its extrusion, turned by its angle there or along its
+    // direction: it is drawn in that plane's object coordinates too.
+    Vec2 anchor{d[0], d[1]};
+    Affine2 ocs;
+    double mtextAngle = 0;
+    if (e.type == EntityType::MText) {
+        const Affine3 rot = ocsRotation(e.extrusion);
+        // Object coordinates of a world point: the transposed rotation.
+        auto toObject = [&](double x, double y, double z) {
+            return Vec3{rot.m[0][0] * x + rot.m[1][0] * y + rot.m[2][0] * z,
+                        rot.m[0][1] * x + rot.m[1][1] * y + rot.m[2][1] * z,
+                        rot.m[0][2] * x + rot.m[1][2] * y + rot.m[2][2] * z};
+        };
+        const Vec3 at = toObject(d[0], d[1], d[10]);
+        anchor = {at.x, at.y};
+        ocs = (m * rot).plane(at.z);
+        mtextAngle = d[3]; // radians for multi-line text
+        if (d[6] != 0 && (d[4] != 0 || d[5] != 0 || d[11] != 0)) {
+            const Vec3 dir = toObject(d[4], d[5], d[11]);
+            if (dir.x != 0 || dir.y != 0)
+                mtextAngle = std::atan2(dir.y, dir.x);
+        }
+    } else {
+        ocs = ocsPlane(m, e.extrusion, d[12]);
+    }
+    Vec2 where = ocs.apply(anchor);
     if (e.type == EntityType::MText) {
         size_t start = 0;
         while (start <= text.size()) {
@@ -462,9 +523,7 @@ void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t co
         return; // invisible attribute
     if (e.type == EntityType::MText) {
         double h = d[2] > 0 ? d[2] : 2.5;
-        double angle = d[3]; // radians for multi-line text
-        if (d[6] != 0 && (d[4] != 0 || d[5] != 0))
-            angle = std::atan2(d[5], d[4]);
+        const double angle = mtextAngle;
         int attach = static_cast<int>(d[7]);
         if (attach < 1 || attach > 9)
             attach = 1;
@@ -481,7 +540,7 @@ void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t co
         const double blockHeight = h + spacing * static_cast<double>(lines.size() - 1);
         int row = (attach - 1) / 3, col = (attach - 1) % 3;
         double top = row == 0 ? 0 : row == 1 ? blockHeight / 2 : blockHeight;
-        Affine2 frame = m * Affine2::translate(d[0], d[1]) * Affine2::rotate(angle);
+        Affine2 frame = ocs * Affine2::translate(anchor.x, anchor.y) * Affine2::rotate(angle);
         for (size_t i = 0; i < lines.size(); ++i) {
             double adv = 0;
             std::vector<OutlinePath> probe = mOutliner->line(lines[i], adv);
@@ -532,8 +591,8 @@ void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t co
     }
     Affine2 shape{sxText, 0, oblique * syText, syText, 0, 0};
     Affine2 mirror = Affine2::scale((gen & 2) ? -1 : 1, (gen & 4) ? -1 : 1);
-    Affine2 place = m * ocs * Affine2::translate(origin.x, origin.y) * Affine2::rotate(rot) *
-                    mirror * Affine2::translate(dx, dy) * shape;
+    Affine2 place = ocs * Affine2::translate(origin.x, origin.y) * Affine2::rotate(rot) * mirror *
+                    Affine2::translate(dx, dy) * shape;
     for (auto& g : glyphs) {
         g.transform(place);
         g.color = color;
@@ -542,8 +601,8 @@ void PieceBuilder::emitText(const EntityRecord& e, const Affine2& m, uint32_t co
     }
 }
 
-void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t index, const Affine2& m,
-                              const Context& ctx) {
+void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t index,
+                              const Projection& m, const Context& ctx) {
     const EntityRecord& e = list[index];
     if (++mInstances > mOptions.maxEntityInstances) {
         mOverflow = true;
@@ -561,7 +620,7 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
     path.color = color;
     switch (e.type) {
     case EntityType::Line: {
-        Vec2 a = m.apply({d[0], d[1]}), b = m.apply({d[2], d[3]});
+        Vec2 a = m.apply(d[0], d[1], d[2]), b = m.apply(d[3], d[4], d[5]);
         if (a.x == b.x && a.y == b.y) {
             skip("LINE of zero length");
             return;
@@ -576,7 +635,7 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
             skip(e.type == EntityType::Arc ? "ARC without radius" : "CIRCLE without radius");
             return;
         }
-        Affine2 frame = m * ocsMap(e.extrusion, d[2]) * Affine2{r, 0, 0, r, d[0], d[1]};
+        Affine2 frame = ocsPlane(m, e.extrusion, d[2]) * Affine2{r, 0, 0, r, d[0], d[1]};
         if (e.type == EntityType::Circle) {
             appendArc(path.segments, frame, 0, 2 * kPi, r * scaleMm);
             path.closed = true;
@@ -592,28 +651,33 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
         break;
     }
     case EntityType::Ellipse: {
-        Vec2 c{d[0], d[1]};
+        // Centre and major axis are world points; the minor axis is the
+        // extrusion cross the major axis, scaled by the ratio.
         Vec3 major{d[3], d[4], d[5]};
         const Vec3& n = e.extrusion;
         double ratio = d[6];
-        // Minor axis: extrusion cross major, scaled by the ratio.
         Vec3 minor{n.y * major.z - n.z * major.y, n.z * major.x - n.x * major.z,
                    n.x * major.y - n.y * major.x};
         double nl = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-        if (!(nl > 0) || !finite({c.x, c.y, major.x, major.y, ratio, d[7], d[8]}) ||
-            (major.x == 0 && major.y == 0)) {
+        if (!(nl > 0) ||
+            !finite({d[0], d[1], d[2], major.x, major.y, major.z, ratio, d[7], d[8]}) ||
+            (major.x == 0 && major.y == 0 && major.z == 0)) {
             skip("ELLIPSE without axes");
             return;
         }
-        minor = {minor.x / nl * ratio, minor.y / nl * ratio, 0};
-        Affine2 frame = m * Affine2{major.x, major.y, minor.x, minor.y, c.x, c.y};
+        minor = {minor.x / nl * ratio, minor.y / nl * ratio, minor.z / nl * ratio};
+        const Vec2 c = m.apply(d[0], d[1], d[2]);
+        const Vec2 ma = m.applyLinear(major.x, major.y, major.z);
+        const Vec2 mi = m.applyLinear(minor.x, minor.y, minor.z);
+        Affine2 frame{ma.x, ma.y, mi.x, mi.y, c.x, c.y};
         double t0 = d[7], t1 = d[8];
         double sweep = t1 - t0;
         while (sweep <= 1e-12)
             sweep += 2 * kPi;
         if (sweep > 2 * kPi + 1e-9)
             sweep = std::fmod(sweep, 2 * kPi);
-        bool full = std::abs(sweep - 2 * kPi) < 1e-9;
+        // Parameters written to six decimals: 6.283185 spans the whole ellipse.
+        bool full = std::abs(sweep - 2 * kPi) <= 1e-6;
         double size = std::sqrt(major.x * major.x + major.y * major.y + major.z * major.z);
         appendArc(path.segments, frame, t0, full ? 2 * kPi : sweep, size * scaleMm);
         path.closed = full;
@@ -629,8 +693,8 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
         }
         bool closed = (e.flags & 1) != 0;
         bool is3d = e.type == EntityType::Polyline && (e.flags & 8) != 0;
-        Affine2 full = is3d ? m : m * ocsMap(e.extrusion, 0);
-        if (emitStraightPolyline(ctx, d, n, closed, is3d, full, color))
+        Affine2 full = is3d ? m.plane(0) : ocsPlane(m, e.extrusion, e.elevation);
+        if (emitStraightPolyline(ctx, d, n, closed, is3d, m, full, color))
             return;
         double s = full.maxScale();
         std::vector<PathSegment>& segs = path.segments;
@@ -665,21 +729,31 @@ void PieceBuilder::emitEntity(const std::vector<EntityRecord>& list, size_t inde
         const double* p = d + 10;
         sp.knots.assign(p, p + nk);
         p += nk;
-        for (size_t i = 0; i < nc; ++i, p += 3) {
-            sp.control.push_back({p[0], p[1]});
-            sp.weights.push_back(p[2]);
+        // Control and fit points are world points. Where the map reads z
+        // (a tilted insert) and the points leave the plane, they are mapped
+        // before the curve is made, which is exact for the control points
+        // (a spline is the spline of its mapped control points).
+        const bool mapFirst = !m.flat();
+        for (size_t i = 0; i < nc; ++i, p += 4) {
+            sp.control.push_back(mapFirst ? m.apply(p[0], p[1], p[2]) : Vec2{p[0], p[1]});
+            sp.weights.push_back(p[3]);
         }
-        for (size_t i = 0; i < nf; ++i, p += 2)
-            sp.fit.push_back({p[0], p[1]});
+        for (size_t i = 0; i < nf; ++i, p += 3)
+            sp.fit.push_back(mapFirst ? m.apply(p[0], p[1], p[2]) : Vec2{p[0], p[1]});
+        if (mapFirst) {
+            sp.startTangent = m.applyLinear(sp.startTangent.x, sp.startTangent.y, 0);
+            sp.endTangent = m.applyLinear(sp.endTangent.x, sp.endTangent.y, 0);
+        }
         sp.closed = (e.flags & 1) != 0;
         std::string why;
-        double tol = 0.005 / std::max(scaleMm, 1e-12);
+        double tol = mapFirst ? 0.005 : 0.005 / std::max(scaleMm, 1e-12);
         if (!splineToBeziers(sp, tol, path.segments, why)) {
             skip("SPLINE that cannot be drawn");
             mWarnings.push_back("SPLINE at line " + std::to_string(e.line) + ": " + why);
             return;
         }
-        path.transform(m);
+        if (!mapFirst)
+            path.transform(m.plane(0));
         path.closed = sp.closed;
         break;
     }
@@ -745,7 +819,7 @@ bool PieceBuilder::build(const std::function<void(RawPiece&&)>& sink) {
             break;
         }
     }
-    const Affine2 root = Affine2::scale(mUnitScale, mUnitScale);
+    const Projection root = Projection::scale(mUnitScale);
     // Refuse drawings whose blocks and arrays expand beyond the limit before
     // drawing any of it, so hostile files cannot exhaust memory.
     double expanded = 0;
@@ -893,7 +967,7 @@ void PieceBuilder::groupLoose(RawPiece& loose, const std::function<void(RawPiece
     std::vector<Polygon> polys(n);
     for (size_t i = 0; i < n; ++i) {
         const OutlinePath& p = paths[i];
-        bool closed = p.closed || nearlyEqual(p.segments.front().p0, p.segments.back().p3, 1e-6);
+        bool closed = p.closed || meetsStart(p.segments.back().p3, p.segments.front().p0);
         if (closed && !p.fromText) {
             polys[i] = flatten(p);
             if (polys[i].area > 0)

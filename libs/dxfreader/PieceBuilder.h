@@ -84,10 +84,10 @@ private:
         int depth = 0;
     };
 
-    void emitEntity(const std::vector<EntityRecord>& list, size_t index, const Affine2& m,
+    void emitEntity(const std::vector<EntityRecord>& list, size_t index, const Projection& m,
                     const Context& ctx);
-    void emitBlock(uint32_t block, const Affine2& m, const Context& ctx);
-    void emitText(const EntityRecord& e, const Affine2& m, uint32_t color, const Context& ctx);
+    void emitBlock(uint32_t block, const Projection& m, const Context& ctx);
+    void emitText(const EntityRecord& e, const Projection& m, uint32_t color, const Context& ctx);
     /// Weight, geometry and nesting depth of a block and of every block it
     /// reaches, without recursion.
     void analyseBlock(uint32_t block);
@@ -96,18 +96,19 @@ private:
     /// A polyline without bulges as a record of lines; false (nothing done)
     /// when it has bulges.
     bool emitStraightPolyline(const Context& ctx, const double* d, size_t n, bool closed, bool is3d,
-                              const Affine2& full, uint32_t color);
+                              const Projection& m, const Affine2& full, uint32_t color);
     void groupLoose(RawPiece& loose, const std::function<void(RawPiece&&)>& sink);
     /// The cells of an INSERT (columns x rows), mapped lazily.
     struct InsertCells {
         uint32_t block = 0;
         long columns = 0, rows = 0;
-        Affine2 outer, local; // outer * translate(cell offset) * local
+        Projection outer; // outer * translate(cell offset) * local
+        Affine3 local;
         double columnSpacing = 0, rowSpacing = 0, rotation = 0;
         size_t count() const { return static_cast<size_t>(columns) * static_cast<size_t>(rows); }
-        Affine2 cell(size_t k) const;
+        Projection cell(size_t k) const;
     };
-    bool insertCells(const EntityRecord& e, const Affine2& m, InsertCells& cells);
+    bool insertCells(const EntityRecord& e, const Projection& m, InsertCells& cells);
     bool findBlock(const EntityRecord& e, uint32_t& block) const;
     const double* data(const EntityRecord& e) const { return mDoc.pool.data() + e.first; }
     void skip(const std::string& what) { ++mSkipped[what]; }

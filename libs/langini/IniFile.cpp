@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
+#include <unordered_map>
 
 namespace langini {
 
@@ -40,9 +42,51 @@ bool IniFile::CommitBatch() const {
     return doc->writable() && doc->save(mPath);
 }
 
+// One reading of the file; each section asked for is indexed by lower-case
+// key on first use (the first of equal keys wins, as in IniDocument::value).
+struct IniFile::ReadCache {
+    IniDocument doc;
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections;
+};
+
+namespace {
+std::string lower(std::string_view text) {
+    std::string k(text);
+    for (char& c : k)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return k;
+}
+}  // namespace
+
+void IniFile::BeginRead() const {
+    auto cache = std::make_shared<ReadCache>();
+    cache->doc = IniDocument::load(mPath);
+    mRead = std::move(cache);
+}
+
+void IniFile::EndRead() const { mRead.reset(); }
+
+std::optional<std::string> IniFile::value(const std::string& section,
+                                          const std::string& key) const {
+    if (!mRead)
+        return IniDocument::load(mPath).value(section, key);
+    auto [it, added] = mRead->sections.try_emplace(lower(section));
+    if (added) {
+        for (const std::string& line : mRead->doc.sectionLines(section)) {
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos)
+                it->second.emplace(lower(std::string_view(line).substr(0, eq)), line.substr(eq + 1));
+        }
+    }
+    auto found = it->second.find(lower(key));
+    if (found == it->second.end())
+        return std::nullopt;
+    return found->second;
+}
+
 long IniFile::ReadInt(const std::string& section, const std::string& key, long def,
                       int radix) const {
-    auto v = IniDocument::load(mPath).value(section, key);
+    auto v = value(section, key);
     if (!v || v->empty() || radix < 2 || radix > 36)
         return def;
     errno = 0;
@@ -55,7 +99,7 @@ long IniFile::ReadInt(const std::string& section, const std::string& key, long d
 
 double IniFile::ReadDouble(const std::string& section, const std::string& key,
                            double def) const {
-    auto v = IniDocument::load(mPath).value(section, key);
+    auto v = value(section, key);
     if (!v || v->empty())
         return def;
     std::string_view s = *v;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace plaquet {
@@ -40,12 +41,22 @@ public:
     /// Without a batch, true and nothing happens.
     bool CommitBatch() const;
 
+    /// From here on, reads come from one reading of the file, looked up by
+    /// key instead of re-reading and scanning the file for each key (a
+    /// record of thousands of keys read key by key was quadratic in the file
+    /// size). EndRead() goes back to reading the file each time.
+    void BeginRead() const;
+    void EndRead() const;
+
 private:
+    struct ReadCache;
+    std::optional<std::string> value(const std::string& section, const std::string& key) const;
     // Load the document to change: the batch's, else the file's.
     template <class Change> bool change(Change&& apply) const;
 
     std::string mPath;
     mutable std::shared_ptr<plaquet::IniDocument> mBatch;
+    mutable std::shared_ptr<ReadCache> mRead;
 };
 
 }  // namespace langini

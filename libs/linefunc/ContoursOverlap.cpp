@@ -59,7 +59,7 @@ bool ContoursOverlap(const PreparedContour& a, const PreparedContour& b, double 
                                 : boundariesTouch(b, a, -bdx, -bdy);
 }
 
-bool ContoursTouch(const PreparedContour& a, const PreparedContour& b, double bdx, double bdy) {
+bool BoundariesTouch(const PreparedContour& a, const PreparedContour& b, double bdx, double bdy) {
     if (a.empty() || b.empty())
         return false;
     if (b.maxX() + bdx < a.minX() || b.minX() + bdx > a.maxX() || b.maxY() + bdy < a.minY() ||

@@ -15,10 +15,10 @@ namespace plaquet {
 bool ContoursOverlap(const PreparedContour& a, const PreparedContour& b, double bdx = 0,
                      double bdy = 0);
 
-/// True when the boundaries alone cross or touch (containment without
-/// contact is not counted): whether a contour leaves the inside of another.
-bool ContoursTouch(const PreparedContour& a, const PreparedContour& b, double bdx = 0,
-                   double bdy = 0);
+/// True when the boundaries alone cross or touch anywhere (no containment
+/// test); with a vertex test it tells "wholly inside" from "overlapping".
+bool BoundariesTouch(const PreparedContour& a, const PreparedContour& b, double bdx = 0,
+                     double bdy = 0);
 
 /// The same test on plain segment lists (each a closed contour in order).
 bool ContoursOverlap(std::span<const LineSegment> a, std::span<const LineSegment> b);

@@ -47,17 +47,19 @@ PreparedContour::PreparedContour(std::span<const LineSegment> segments)
         mMaxY = std::max(mMaxY, r.maxY);
     }
 
-    // About one cell per segment, shaped after the box.
+    // About four cells per segment, shaped after the box.
     const double w = mMaxX - mMinX, h = mMaxY - mMinY;
     const double aspect = (w > 0 && h > 0) ? w / h : 1.0;
-    mCols = std::clamp(static_cast<int>(std::lround(std::sqrt(n * aspect))), 1, kMaxCells);
-    mRows = std::clamp(static_cast<int>(std::lround(std::sqrt(n / aspect))), 1, kMaxCells);
+    mCols = std::clamp(static_cast<int>(std::lround(std::sqrt(4.0 * n * aspect))), 1, kMaxCells);
+    mRows = std::clamp(static_cast<int>(std::lround(std::sqrt(4.0 * n / aspect))), 1, kMaxCells);
     if (w <= 0)
         mCols = 1;
     if (h <= 0)
         mRows = 1;
     mCellW = w > 0 ? w / mCols : 1.0;
     mCellH = h > 0 ? h / mRows : 1.0;
+    mInvCellW = 1.0 / mCellW;
+    mInvCellH = 1.0 / mCellH;
 
     const size_t cells = static_cast<size_t>(mCols) * mRows;
     mCellStart.assign(cells + 1, 0);
@@ -85,7 +87,12 @@ PreparedContour::PreparedContour(std::span<const LineSegment> segments)
     std::vector<uint32_t> bandFill(mBandStart.begin(), mBandStart.end() - 1);
     for (uint32_t i = 0; i < n; ++i)
         forEachCell(
-            mSegs[i], [&](size_t cell) { mCellItems[cellFill[cell]++] = i; },
+            mSegs[i],
+            [&](size_t cell) {
+                const LineSegment& g = mSegs[i];
+                mCellItems[cellFill[cell]++] = {std::min(g.x0, g.x1), std::min(g.y0, g.y1),
+                                                std::max(g.x0, g.x1), std::max(g.y0, g.y1), g};
+            },
             [&](int band) { mBandItems[bandFill[band]++] = i; });
     const size_t stride = static_cast<size_t>(mCols) + 1;
     mOccupied.assign(stride * (mRows + 1), 0);
@@ -109,16 +116,6 @@ bool PreparedContour::mayTouchBox(double minX, double minY, double maxX, double 
            mOccupied[r0 * stride + c1] + mOccupied[r1 * stride + c0];
 }
 
-int PreparedContour::cellColumn(double x) const {
-    const double c = std::floor((x - mMinX) / mCellW);
-    return c <= 0 ? 0 : c >= mCols - 1 ? mCols - 1 : static_cast<int>(c);
-}
-
-int PreparedContour::cellRow(double y) const {
-    const double r = std::floor((y - mMinY) / mCellH);
-    return r <= 0 ? 0 : r >= mRows - 1 ? mRows - 1 : static_cast<int>(r);
-}
-
 bool PreparedContour::touchesSegment(double x0, double y0, double x1, double y1) const {
     const double qMinX = std::min(x0, x1), qMaxX = std::max(x0, x1);
     const double qMinY = std::min(y0, y1), qMaxY = std::max(y0, y1);
@@ -129,11 +126,12 @@ bool PreparedContour::touchesSegment(double x0, double y0, double x1, double y1)
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             const size_t cell = static_cast<size_t>(r) * mCols + c;
-            for (uint32_t k = mCellStart[cell]; k < mCellStart[cell + 1]; ++k) {
-                const LineSegment& s = mSegs[mCellItems[k]];
-                if (std::max(s.x0, s.x1) < qMinX || std::min(s.x0, s.x1) > qMaxX ||
-                    std::max(s.y0, s.y1) < qMinY || std::min(s.y0, s.y1) > qMaxY)
+            const BoxedSegment* it = mCellItems.data() + mCellStart[cell];
+            const BoxedSegment* end = mCellItems.data() + mCellStart[cell + 1];
+            for (; it != end; ++it) {
+                if (it->maxX < qMinX || it->minX > qMaxX || it->maxY < qMinY || it->minY > qMaxY)
                     continue;
+                const LineSegment& s = it->s;
                 if (segmentsTouch(s.x0, s.y0, s.x1, s.y1, x0, y0, x1, y1))
                     return true;
             }

@@ -46,17 +46,31 @@ public:
     const std::vector<Run>& runs() const { return mRuns; }
 
 private:
-    int cellColumn(double x) const;
-    int cellRow(double y) const;
+    int cellColumn(double x) const {
+        const double c = (x - mMinX) * mInvCellW;
+        return c < 1 ? 0 : c >= mCols - 1 ? mCols - 1 : static_cast<int>(c);
+    }
+    int cellRow(double y) const {
+        const double r = (y - mMinY) * mInvCellH;
+        return r < 1 ? 0 : r >= mRows - 1 ? mRows - 1 : static_cast<int>(r);
+    }
+
+    // A segment as a cell keeps it: its box first, for the quick reject.
+    struct BoxedSegment {
+        double minX, minY, maxX, maxY;
+        LineSegment s;
+    };
 
     std::vector<LineSegment> mSegs;
     std::vector<Run> mRuns;
     double mMinX = 0, mMinY = 0, mMaxX = 0, mMaxY = 0;
-    // Grid of cells over the box; cell (c, r) lists the segments whose box
-    // meets it, in mCellItems[mCellStart[i] .. mCellStart[i + 1]).
+    // Grid of cells over the box; cell (c, r) holds copies of the segments
+    // whose box meets it, in mCellItems[mCellStart[i] .. mCellStart[i + 1]),
+    // so that a query reads one cell's segments from consecutive memory.
     int mCols = 1, mRows = 1;
-    double mCellW = 1, mCellH = 1;
-    std::vector<uint32_t> mCellStart, mCellItems;
+    double mCellW = 1, mCellH = 1, mInvCellW = 1, mInvCellH = 1;
+    std::vector<uint32_t> mCellStart;
+    std::vector<BoxedSegment> mCellItems;
     // Summed-area table of non-empty cells, (mRows + 1) x (mCols + 1).
     std::vector<uint32_t> mOccupied;
     // Horizontal bands (the grid rows): band r lists each segment whose y

@@ -44,6 +44,10 @@ struct HpglDrawing {
     /// Bytes that belong to no known instruction (unknown mnemonics and their
     /// parameters, stray bytes between instructions), against the file's size.
     size_t unknownBytes = 0;
+    /// PE instructions dropped because their data was damaged, and the
+    /// byte where the first damage was found.
+    size_t damagedPe = 0;
+    size_t firstDamagedPeOffset = 0;
 };
 
 }  // namespace plaquet::vec

@@ -64,6 +64,7 @@ void HpglInterpreter::reset() {
     polygon_.clear();
     polygonEmitted_ = true;
     pos_ = {};
+    penLost_ = false;
     penDown_ = false;
     absolute_ = true;
     rotation_ = 0;
@@ -325,10 +326,22 @@ HpglInterpreter::Point HpglInterpreter::toUser(Point plotter) const {
     return {(plotter.x - ox_) / sx_, (plotter.y - oy_) / sy_};
 }
 
-HpglInterpreter::Point HpglInterpreter::target(double a, double b) const {
+HpglInterpreter::Point HpglInterpreter::target(double a, double b) {
     if (absolute_)
         return toPlotter(a, b);
+    penKnown();
     return {pos_.x + a * sx_, pos_.y + b * sy_};
+}
+
+bool HpglInterpreter::penKnown() {
+    if (!penLost_)
+        return true;
+    fail("the PE (encoded polyline) data is damaged from byte " +
+         std::to_string(out_.firstDamagedPeOffset) + " on (" + std::to_string(out_.damagedPe) +
+         " PE instruction" + (out_.damagedPe == 1 ? "" : "s") +
+         " hold bytes no plot can mean), and the plot goes on from where the damaged data "
+         "left the pen: the file was changed after it was written (re-encoded as text or cut)");
+    return false;
 }
 
 void HpglInterpreter::addPoint(std::vector<HpglPoint>& out, Point plotter, bool control) {
@@ -356,9 +369,12 @@ HpglPoint HpglInterpreter::toMm(Point plotter, bool control) const {
     }
 }
 
+// Every move from the pen's place was checked before it was computed: a
+// move that gets here puts the pen at a known point.
 void HpglInterpreter::moveTo(Point to) {
     finishStroke();
     pos_ = to;
+    penLost_ = false;
 }
 
 bool HpglInterpreter::continueStroke(Point to) {
@@ -366,6 +382,8 @@ bool HpglInterpreter::continueStroke(Point to) {
         moveTo(to);
         return false;
     }
+    if (!penKnown())
+        return false;
     if (current_.points.empty()) {
         current_.pen = pen_;
         addPoint(current_.points, pos_, false);
@@ -417,6 +435,8 @@ void HpglInterpreter::appendUserArc(std::vector<HpglPoint>& out, Point c, double
 }
 
 void HpglInterpreter::arcAround(Point centerUser, double sweepDeg) {
+    if (!penKnown())
+        return;
     Point start = toUser(pos_);
     double r = std::hypot(start.x - centerUser.x, start.y - centerUser.y);
     sweepDeg = std::clamp(sweepDeg, -360.0, 360.0);
@@ -440,6 +460,8 @@ void HpglInterpreter::arcAround(Point centerUser, double sweepDeg) {
 
 void HpglInterpreter::circle(double radius) {
     finishStroke();
+    if (!penKnown())
+        return;
     if (radius == 0)
         return;
     Point c = toUser(pos_);
@@ -458,6 +480,8 @@ void HpglInterpreter::circle(double radius) {
 
 void HpglInterpreter::rectangle(double ux, double uy) {
     finishStroke();
+    if (!penKnown())
+        return;
     Point a = toUser(pos_);
     if (ux == a.x || uy == a.y)
         return;
@@ -471,6 +495,8 @@ void HpglInterpreter::rectangle(double ux, double uy) {
 }
 
 void HpglInterpreter::wedge(double radius, double startDeg, double sweepDeg) {
+    if (!penKnown())
+        return;
     sweepDeg = std::clamp(sweepDeg, -360.0, 360.0);
     if (std::fabs(sweepDeg) >= 360) {
         Point save = pos_;
@@ -521,8 +547,13 @@ void HpglInterpreter::finishStroke() {
                 pts.push_back({f.xMm, f.yMm, false});
             current_.closed = true;
         } else {
-            current_.closed =
-                pts.size() >= 3 && std::fabs(f.xMm - l.xMm) <= 1e-6 && std::fabs(f.yMm - l.yMm) <= 1e-6;
+            // A run that ends less than one plotter unit from its start
+            // (the plot's resolution) ends where it began: what is left
+            // between them is rounding, not an opening.
+            const double unitMm = 25.4 / unitsPerInch_;
+            current_.closed = pts.size() >= 3 && std::hypot(f.xMm - l.xMm, f.yMm - l.yMm) < unitMm;
+            if (current_.closed)
+                pts.back() = {f.xMm, f.yMm, false};
         }
         emitStroke(std::move(current_));
     }
@@ -569,7 +600,8 @@ bool HpglInterpreter::nextPeNumber(double& v, bool sevenBit) {
                 digit = c - 191, last = true;
         }
         if (digit < 0) {
-            if (c == ';' || c == ':' || c == '<' || c == '>' || c == '=' || c == '7')
+            const unsigned char low = c & 0x7F;
+            if (c == ';' || low == ':' || low == '<' || low == '>' || low == '=' || low == '7')
                 return false;
             ++p_;  // line breaks and other bytes inside encoded data are ignored
             continue;
@@ -589,9 +621,48 @@ bool HpglInterpreter::nextPeNumber(double& v, bool sevenBit) {
     return false;
 }
 
+// The bytes a PE instruction may hold up to its terminator: value digits
+// (63 to 126, in eight-bit mode also 191 to 254), the flags : < > = 7 (also
+// with the high bit set, as eight-bit channels send them) and control
+// characters and blanks, which are ignored. Anything else means the data was
+// damaged on its way (re-encoded as text, cut, mixed with other bytes), and
+// the numbers read from it would be wrong without looking wrong. Returns the
+// first such byte, or null.
+const char* HpglInterpreter::damagedPeByte() const {
+    bool sevenBit = false;
+    for (const char* q = p_; q < end_ && *q != ';'; ++q) {
+        const unsigned char u = static_cast<unsigned char>(*q);
+        const unsigned char low = u & 0x7F;
+        if (u <= 32 || (u >= 63 && u <= 126) || (!sevenBit && u >= 191 && u <= 254))
+            continue;
+        if (low == ':' || low == '<' || low == '>' || low == '=' || low == '7') {
+            if (low == '7')
+                sevenBit = true;
+            continue;
+        }
+        return q;
+    }
+    return nullptr;
+}
+
 // PE: coordinates are relative unless flagged absolute, pen down unless
 // flagged up, optionally with binary fraction bits.
 void HpglInterpreter::polylineEncoded() {
+    if (const char* bad = damagedPeByte()) {
+        // The whole instruction is dropped: its numbers up to the damage may
+        // be wrong too. Where the pen stands after it nobody knows, so only
+        // an absolute move with the pen up makes the plot readable again.
+        if (out_.damagedPe == 0)
+            out_.firstDamagedPeOffset = static_cast<size_t>(bad - begin_);
+        ++out_.damagedPe;
+        finishStroke();
+        penLost_ = true;
+        while (p_ < end_ && *p_ != ';')
+            ++p_;
+        if (p_ < end_)
+            ++p_;
+        return;
+    }
     bool sevenBit = false, penUpNext = false, absoluteNext = false;
     double divisor = 1;
     while (p_ < end_) {
@@ -599,6 +670,11 @@ void HpglInterpreter::polylineEncoded() {
         if (c == ';') {
             ++p_;
             break;
+        }
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const char low = static_cast<char>(static_cast<unsigned char>(c) & 0x7F);
+            if (low == ':' || low == '<' || low == '>' || low == '=' || low == '7')
+                c = low; // a flag sent with the high bit set
         }
         double v = 0, w = 0;
         if (c == ':') {
@@ -631,6 +707,8 @@ void HpglInterpreter::polylineEncoded() {
                 continue;
             v /= divisor;
             w /= divisor;
+            if (!absoluteNext && !penKnown())
+                return;
             Point to = absoluteNext ? toPlotter(v, w) : Point{pos_.x + v * sx_, pos_.y + w * sy_};
             if (penUpNext) {
                 penDown_ = false;
@@ -698,6 +776,8 @@ bool HpglInterpreter::command(char a, char b) {
                 ++n;
             if (n < 6)
                 break;
+            if (!penKnown())
+                break; // a curve starts where the pen stands
             auto at = [&](double x, double y) {
                 return relative ? Point{pos_.x + x * sx_, pos_.y + y * sy_} : toPlotter(x, y);
             };
@@ -728,7 +808,7 @@ bool HpglInterpreter::command(char a, char b) {
         break;
     case code('E', 'R'):
     case code('R', 'R'):
-        if (params(2) == 2) {
+        if (params(2) == 2 && penKnown()) {
             Point u = toUser(pos_);
             rectangle(u.x + v[0], u.y + v[1]);
         }

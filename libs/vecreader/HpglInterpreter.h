@@ -48,7 +48,11 @@ private:
     void updateScaling();
     Point toPlotter(double ux, double uy) const;
     Point toUser(Point plotter) const;
-    Point target(double a, double b) const;
+    Point target(double a, double b);
+    /// False (the read failed) while damaged PE data has left the pen at
+    /// an unknown place.
+    bool penKnown();
+    const char* damagedPeByte() const;
 
     /// With the pen down, makes sure a stroke is open at the pen (true); with
     /// the pen up, moves to `to` instead (false).
@@ -80,6 +84,7 @@ private:
 
     Point pos_;
     bool penDown_ = false;
+    bool penLost_ = false;
     int rotation_ = 0;  // RO: 0, 90, 180 or 270 degrees counter-clockwise
     bool absolute_ = true;
     int pen_ = 1;

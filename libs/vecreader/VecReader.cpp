@@ -118,6 +118,13 @@ VecReadResult readVectorData(std::string_view bytes, double unitsPerInch) {
         return r;
     }
     const size_t commands = drawing.commandCount;
+    const size_t damaged = drawing.damagedPe, damagedAt = drawing.firstDamagedPeOffset;
+    if (damaged > 0)
+        r.notes.push_back(std::to_string(damaged) + " PE (encoded polyline) instruction" +
+                          (damaged == 1 ? " was" : "s were") +
+                          " left out: their data holds bytes no plot can mean (the first at byte " +
+                          std::to_string(damagedAt) +
+                          "); the rest of the plot starts from known points and was read");
     r.pieces = hpglToPieceRing(std::move(drawing));
     if (!r.pieces.empty()) {
         curvemath::Box box;
@@ -133,6 +140,14 @@ VecReadResult readVectorData(std::string_view bytes, double unitsPerInch) {
             r.error = problem;
             return r;
         }
+    }
+    if (r.pieces.empty() && !r.notes.empty()) {
+        r.error = "the PE (encoded polyline) data is damaged from byte " +
+                  std::to_string(damagedAt) + " on: " + std::to_string(damaged) +
+                  " PE instructions hold bytes no plot can mean and nothing else draws (the "
+                  "file was changed after it was written: re-encoded as text or cut)";
+        r.notes.clear();
+        return r;
     }
     if (r.pieces.empty()) {
         r.error = "the plot draws nothing (" + std::to_string(commands) +

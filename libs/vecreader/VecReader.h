@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plaquet::vec {
 
@@ -21,6 +22,9 @@ struct VecReadResult {
     std::string error;
     /// Commands read but not drawn, by mnemonic.
     std::map<std::string, int> skipped;
+    /// What the operator should know of a plot that was read (instructions
+    /// left out because their data was damaged).
+    std::vector<std::string> notes;
     bool ok() const { return error.empty(); }
 };
 

@@ -77,7 +77,11 @@ bool readTable(const std::string& path, std::vector<FillEntry>& sizes, int32_t& 
         return false;
     const IniDocument doc = IniDocument::load(path);
     const int64_t count = leadingInteger(doc.value("fill_set", "count").value_or(""), 0);
-    mode = static_cast<int32_t>(leadingInteger(doc.value("fill_set", "fill_type").value_or(""), 0));
+    // Only 1 fills by name; any other value fills by size, and the mode is
+    // held as that so that the dialog, the fill and the labels agree on it.
+    mode = leadingInteger(doc.value("fill_set", "fill_type").value_or(""), 0) == FillColors::kByName
+               ? FillColors::kByName
+               : FillColors::kBySize;
     // Only sections that exist are visited, however large the count.
     std::map<int64_t, std::string> numbered;
     for (const std::string& section : doc.sections()) {

@@ -27,6 +27,7 @@ public:
     std::vector<FillEntry> sizes;
     /// Not stored: grows as piece names are drawn in name mode.
     std::vector<FillEntry> names;
+    /// kByName or kBySize; a file's fill_type other than 1 reads as kBySize.
     int32_t mode = kBySize;
 
     /// The key read as a decimal number (its leading numeric part, 0 when

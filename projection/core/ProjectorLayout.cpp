@@ -1,7 +1,9 @@
 // Placement of the projector window and its panels; canvas-projector conversion.
 #include "projection/core/ProjectorLayout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace plaquet {
 
@@ -42,6 +44,19 @@ ScreenRect placeLibraryPanel(const ProjectorCalibration& b, int topwinWidth,
         return {saved.left, saved.top, width, kLibraryPanelHeight};
     saved.startX = b.desktopLeft;
     return {b.desktopLeft, b.desktopTop, width, kLibraryPanelHeight};
+}
+
+ScreenRect libraryPanelOnProjector(const ScreenRect& projector, const ScreenRect& current) {
+    if (projector.width <= 0 || projector.height <= 0)
+        return current;
+    const int w = std::min(current.width, projector.width);
+    const int h = std::min(current.height, projector.height);
+    const bool onWindow = current.left >= projector.left && current.top >= projector.top &&
+                          int64_t(current.left) + w <= int64_t(projector.left) + projector.width &&
+                          int64_t(current.top) + h <= int64_t(projector.top) + projector.height;
+    if (onWindow)
+        return {current.left, current.top, w, h};
+    return {projector.left, projector.top, w, h};
 }
 
 ScreenRect placeExportPanel(const ProjectorCalibration& b) {

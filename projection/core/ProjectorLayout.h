@@ -46,6 +46,11 @@ ScreenRect placeLibraryPanel(const ProjectorCalibration& b, int topwinWidth, Sav
 inline SavedPanelRect savedPanelRect(int startX, const ScreenRect& r) {
     return {startX, r.left, r.top, r.left + r.width, r.top + r.height};
 }
+/// Where the library panel shows over the projector window at `projector`
+/// (both on the desktop): where it is (`current`) when it lies wholly on the
+/// window, so a panel the operator moved stays there; else along the
+/// window's top edge from its left. Never wider or higher than the window.
+ScreenRect libraryPanelOnProjector(const ScreenRect& projector, const ScreenRect& current);
 /// The export panel's rectangle when the window is set up.
 ScreenRect placeExportPanel(const ProjectorCalibration& b);
 /// The export panel shown by the extra mouse button at window x `pointerX`.

@@ -151,7 +151,7 @@ void CFillSetDlg::fillLists() {
 }
 
 void CFillSetDlg::showMode(int mode) {
-    const bool bySize = mode == FillColors::kBySize;
+    const bool bySize = mode != FillColors::kByName; // as the fill reads it
     mBySize->setChecked(bySize);
     mByName->setChecked(!bySize);
     mSizeList->setVisible(bySize);

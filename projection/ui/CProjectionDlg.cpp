@@ -9,11 +9,15 @@
 #include "projection/ui/CPrjGraphicLibDlg.h"
 #include "projection/ui/ProjectorPainter.h"
 #include "settings/AppState.h"
+#include "settings/MessageTexts.h"
 #include "workspace/core/LayoutWorkspace.h"
 #include "workspace/core/LibraryLabel.h"
 #include "workspace/ui/CITSViewDlg.h"
 
+#include <QAction>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -64,8 +68,25 @@ CProjectionDlg::CProjectionDlg(const AppState& state, QWidget* parent)
     mLibrary = new CPrjGraphicLibDlg(state, this);
     mExport = new CTransFormDlg(state.language, this);
     mExport->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+
+    // The library panel by key from any window of the program (the operator
+    // at the table may have no extra mouse buttons), while the projector shows.
+    mLibraryAction = new QAction(QString::fromStdString(state.text(textid::kProjectorLibrary)), this);
+    mLibraryAction->setObjectName("projectorLibrary");
+    mLibraryAction->setShortcut(Qt::Key_F4);
+    mLibraryAction->setShortcutContext(Qt::ApplicationShortcut);
+    connect(mLibraryAction, &QAction::triggered, this, [this] { toggleLibraryPanel(); });
+    addAction(mLibraryAction);
+    mHideAction = new QAction(QString::fromStdString(state.text(textid::kHideProjection)), this);
+    mHideAction->setObjectName("hideProjection");
+    connect(mHideAction, &QAction::triggered, this, [this] {
+        if (hideRequested)
+            hideRequested();
+        else
+            hide();
+    });
+
     calibrationChanged();
-    placePanels();
     mLibrary->hide();
     mExport->hide();
 }
@@ -110,6 +131,7 @@ void CProjectionDlg::calibrationChanged() {
     mMap = ProjectorMap(mState.machine.calibration);
     mCacheState = -1;
     place();
+    placePanels();
     setVisible(mState.machine.projectionAvailable);
     update();
 }
@@ -126,6 +148,49 @@ void CProjectionDlg::placePanels() {
     mLibrary->setGeometry(lib.left, lib.top, lib.width, lib.height);
     const ScreenRect ex = placeExportPanel(b);
     mExport->setGeometry(ex.left, ex.top, ex.width, ex.height);
+}
+
+void CProjectionDlg::showLibraryPanel() {
+    if (!isVisible())
+        return;
+    const QRect window = geometry();
+    const QRect at = mLibrary->geometry();
+    const int width = libraryPanelWidth(mMap.block(), mState.settings.topwin_width);
+    // A panel of another width than it was placed with starts at the corner.
+    const ScreenRect current = at.width() == width
+                                   ? ScreenRect{at.x(), at.y(), width, kLibraryPanelHeight}
+                                   : ScreenRect{window.x(), window.y(), width, kLibraryPanelHeight};
+    const ScreenRect r =
+        libraryPanelOnProjector({window.x(), window.y(), window.width(), window.height()}, current);
+    mLibrary->setGeometry(r.left, r.top, r.width, r.height);
+    mLibrary->refresh();
+    mLibrary->show();
+    mLibrary->raise();
+}
+
+void CProjectionDlg::toggleLibraryPanel() {
+    if (mLibrary->isVisible())
+        mLibrary->hide();
+    else
+        showLibraryPanel();
+}
+
+void CProjectionDlg::openContextMenu(QPoint globalPos) {
+    if (!mMenu) {
+        mMenu = new QMenu(this);
+        mMenu->setObjectName("projectorMenu");
+        mMenu->addAction(mLibraryAction);
+        mMenu->addAction(mHideAction);
+    }
+    mMenu->popup(globalPos);
+}
+
+void CProjectionDlg::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    mLibrary->hide();
+    mExport->hide();
+    if (mMenu)
+        mMenu->hide();
 }
 
 PixelBounds CProjectionDlg::workAreaBounds() {
@@ -334,6 +399,11 @@ void CProjectionDlg::deliver(Input input, QPoint at, int wheelDelta) {
 void CProjectionDlg::mousePressEvent(QMouseEvent* event) {
     const QPoint raw = event->position().toPoint();
     const QPoint corrected(raw.x() - mCorrection.x, raw.y() - mCorrection.y);
+    // Ctrl + right click does nothing on the layout: it opens the menu.
+    if (event->button() == Qt::RightButton && (event->modifiers() & Qt::ControlModifier)) {
+        openContextMenu(event->globalPosition().toPoint());
+        return;
+    }
     switch (event->button()) {
     case Qt::LeftButton:
         mLeftDown = true;
@@ -375,9 +445,7 @@ void CProjectionDlg::mouseReleaseEvent(QMouseEvent* event) {
         const ProjectorCalibration& b = mMap.block();
         const int height = b.tileRows * b.tileHeight;
         if (raw.y() <= kLibraryPanelHeight) {
-            mLibrary->show();
-            mLibrary->raise();
-            mLibrary->refresh();
+            showLibraryPanel();
         } else if (raw.y() >= height - kExportPanelHeight) {
             const ScreenRect r = exportPanelAt(b, raw.x());
             mExport->setGeometry(r.left, r.top, r.width, r.height);
@@ -428,6 +496,10 @@ void CProjectionDlg::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter:
     case Qt::Key_Escape:
         return; // the window never closes by key
+    case Qt::Key_Menu:
+        openContextMenu(rect().contains(mapFromGlobal(QCursor::pos())) ? QCursor::pos()
+                                                                        : mapToGlobal(QPoint(20, 20)));
+        return;
     case Qt::Key_Shift:
         key = WorkspaceKey::Shift;
         break;

@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QMenu;
+
 namespace plaquet {
 
 struct AppState;
@@ -83,7 +86,11 @@ public:
     void setCanvasPointer(PointPx canvasPx) override;
     ProjectorPx pointer() const { return mPointer; }
     /// The status message over the projection (shared with the canvas).
-    void setStatusMessage(const std::string& text) override { mStatus = QString::fromStdString(text); }
+    /// A new message is shown at least once, whatever moves came before it.
+    void setStatusMessage(const std::string& text) override {
+        mStatus = QString::fromStdString(text);
+        mClearMessage = false;
+    }
     void redraw() override { update(); }
     void libraryChanged() override;
     QString statusMessage() const { return mStatus; }
@@ -107,6 +114,21 @@ public:
     void storeSettingsIn(Settings* settings, std::string path);
 
     CPrjGraphicLibDlg* libraryPanel() const { return mLibrary; }
+    /// Shows the library panel over the projector's top edge (where the
+    /// operator left it when that is still on this window) and brings it up
+    /// to date; hides it when it is showing.
+    void showLibraryPanel();
+    void toggleLibraryPanel();
+    /// "投影裁片库" (F4, from any window of the program while the projector
+    /// shows): opens or closes the library panel. The main window lists it
+    /// in its menu too.
+    QAction* libraryAction() const { return mLibraryAction; }
+    /// The projector's own menu (Ctrl + right click, or the menu key): the
+    /// library panel and hiding the projection.
+    void openContextMenu(QPoint globalPos);
+    QMenu* contextMenu() const { return mMenu; }
+    /// "隐藏投影" from the projector's menu: the main window decides.
+    std::function<void()> hideRequested;
     CTransFormDlg* exportPanel() const { return mExport; }
     /// Paints the window into an image of its size (screenshots, tests).
     QImage grabFrame();
@@ -120,6 +142,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    /// The panels go with the window.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void paintInto(QPainter& painter, const QRect& target);
@@ -154,6 +178,9 @@ private:
 
     CPrjGraphicLibDlg* mLibrary = nullptr;
     CTransFormDlg* mExport = nullptr;
+    QAction* mLibraryAction = nullptr;
+    QAction* mHideAction = nullptr;
+    QMenu* mMenu = nullptr; // owned by the window
 };
 
 } // namespace plaquet

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
 
 namespace plaquet {
 
@@ -18,6 +21,32 @@ std::string key(const char* prefix, size_t n) {
 
 std::string read(const IniDocument& doc, std::string_view section, std::string_view name) {
     return doc.value(section, name).value_or(std::string());
+}
+
+std::string folded(std::string_view text) {
+    std::string s(text);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+/// The number n of a name written as `prefix` and n in decimal (as "%d"
+/// writes it: no sign, no leading zero); -1 for any other name.
+int64_t numberAfter(std::string_view name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.size() > prefix.size() + 10 ||
+        name.substr(0, prefix.size()) != prefix)
+        return -1;
+    std::string_view digits = name.substr(prefix.size());
+    if (digits.size() > 1 && digits[0] == '0')
+        return -1;
+    int64_t n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 std::string upper(std::string_view text) {
@@ -54,28 +83,65 @@ SizeLibEntry SizeLibrary::newEntry() const {
 }
 
 void SizeLibrary::load(const std::string& path) {
-    IniDocument doc = IniDocument::load(path);
     entries.clear();
-    int32_t count = CIni::ParseInt(read(doc, "size_lib", "count"), 0);
-    chosenEntry = CIni::ParseInt(read(doc, "size_lib", "sel_lib"), 0);
-    chosenSize = CIni::ParseInt(read(doc, "size_lib", "sel_size"), 0);
-    count = std::clamp(count, 0, kMaxEntries);
-    for (int32_t i = 0; i < count; ++i) {
-        std::string section = key("lib", i);
+    unreadPath.clear();
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    IniDocument doc = IniDocument::load(path);
+    // A file that is there but cannot be read (or is too large to be parsed)
+    // gives the defaults; saving over it would lose what it holds.
+    if (exists && (!doc.writable() || !std::ifstream(path, std::ios::binary)))
+        unreadPath = path;
+
+    // One pass over the file: sections and keys folded to lower case, the
+    // first of each name kept, as the profile lookup finds them.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections;
+    doc.forEachKey([&](std::string_view section, std::string_view key, std::string_view value) {
+        sections[folded(section)].emplace(folded(key), std::string(value));
+    });
+    auto value = [](const std::unordered_map<std::string, std::string>* keys, const std::string& key) {
+        if (!keys)
+            return std::string();
+        auto it = keys->find(key);
+        return it == keys->end() ? std::string() : it->second;
+    };
+    auto sectionKeys = [&](const std::string& name) {
+        auto it = sections.find(name);
+        return it == sections.end() ? nullptr : &it->second;
+    };
+
+    const auto* head = sectionKeys("size_lib");
+    const int32_t count = std::max(0, CIni::ParseInt(value(head, "count"), 0));
+    chosenEntry = CIni::ParseInt(value(head, "sel_lib"), 0);
+    chosenSize = CIni::ParseInt(value(head, "sel_size"), 0);
+    // Only the sections and pairs the file holds are visited, however large
+    // the counts it claims: every one of them is read, none is dropped for
+    // its number.
+    std::vector<int64_t> libs;
+    for (const auto& [name, keys] : sections)
+        if (const int64_t n = numberAfter(name, "lib"); n >= 0 && n < count)
+            libs.push_back(n);
+    std::sort(libs.begin(), libs.end());
+    for (int64_t i : libs) {
+        const auto* keys = sectionKeys(key("lib", size_t(i)));
         SizeLibEntry e;
-        e.name = read(doc, section, "lib_name");
+        e.name = value(keys, "lib_name");
         if (e.name.empty())
             continue;
-        e.inward = CIni::ParseFlag(read(doc, section, "mark_inner"), 0);
-        e.width = CIni::ParseReal(read(doc, section, "mark_width"), 2.5);
-        e.height = CIni::ParseReal(read(doc, section, "mark_height"), 2.5);
-        e.spacing = CIni::ParseReal(read(doc, section, "mark_dis"), 2.0);
-        e.halfSpacing = CIni::ParseReal(read(doc, section, "mark_hdis"), 4.0);
-        int32_t sizes = std::clamp(CIni::ParseInt(read(doc, section, "size_count"), 0), 0,
-                                   kMaxSizes);
-        for (int32_t k = 0; k < sizes; ++k) {
-            std::string size = read(doc, section, key("size", k));
-            std::string label = read(doc, section, key("label", k));
+        e.inward = CIni::ParseFlag(value(keys, "mark_inner"), 0);
+        e.width = CIni::ParseReal(value(keys, "mark_width"), 2.5);
+        e.height = CIni::ParseReal(value(keys, "mark_height"), 2.5);
+        e.spacing = CIni::ParseReal(value(keys, "mark_dis"), 2.0);
+        e.halfSpacing = CIni::ParseReal(value(keys, "mark_hdis"), 4.0);
+        const int32_t sizes = std::max(0, CIni::ParseInt(value(keys, "size_count"), 0));
+        std::vector<int64_t> pairs;
+        for (const auto& [name, text] : *keys)
+            if (const int64_t k = numberAfter(name, "size"); k >= 0 && k < sizes)
+                pairs.push_back(k);
+        std::sort(pairs.begin(), pairs.end());
+        for (int64_t k : pairs) {
+            std::string size = value(keys, key("size", size_t(k)));
+            std::string label = value(keys, key("label", size_t(k)));
             if (size.empty() || label.empty())
                 continue;
             e.sizes.push_back(size);
@@ -91,6 +157,8 @@ void SizeLibrary::load(const std::string& path) {
 bool SizeLibrary::save(const std::string& path) const {
     if (entries.empty())
         return true;
+    if (!unreadPath.empty() && path == unreadPath)
+        return false; // what the file holds was never read: keep it
     IniDocument doc;
     doc.setValue("size_lib", "count", std::to_string(entries.size()));
     doc.setValue("size_lib", "sel_lib", std::to_string(chosenEntry));

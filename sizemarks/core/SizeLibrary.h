@@ -28,20 +28,23 @@ struct SizeLibEntry {
 class SizeLibrary {
 public:
     static constexpr const char* kFileName = "size_lib.ini";
-    /// Counts beyond these in a file are not read (a damaged file must not
-    /// make us loop for hours).
-    static constexpr int32_t kMaxEntries = 1000;
-    static constexpr int32_t kMaxSizes = 1000;
 
     std::vector<SizeLibEntry> entries;
     int32_t chosenEntry = 0;
     int32_t chosenSize = 0;
 
+    /// The file `load` found but could not read whole (unreadable, or too
+    /// large to parse); empty when it read the file or there was none.
+    std::string unreadPath;
+
     /// Replaces the list with the file's entries; a missing or empty file
-    /// gives the single entry "Default".
+    /// gives the single entry "Default". Every entry and pair the file holds
+    /// below its counts is read, whatever the counts (a damaged count costs
+    /// nothing: only sections and keys that exist are visited).
     void load(const std::string& path);
     /// Writes the whole file anew (atomically); nothing when the list is
-    /// empty. False when the file cannot be written.
+    /// empty. False when the file cannot be written, and, without writing,
+    /// when it is the file `load` could not read whole.
     bool save(const std::string& path) const;
 
     static SizeLibEntry defaultEntry();

@@ -245,7 +245,9 @@ int SizeMarkEditor::transferMarks(const SizeLibrary& library, const std::vector<
         view.reference().layers[refOutline->layer].contours[refOutline->contour]);
     bool refPositive = signedArea(reference) > 0;
     std::vector<double> fractions;
-    for (const auto& [x, y] : view.anchors())
+    // Measured on the graphic as it was opened: a piece turned in the editor
+    // has its marks carried to the other sizes, which are not turned.
+    for (const auto& [x, y] : view.referenceAnchors())
         fractions.push_back(fractionAt(reference, x, y));
 
     const SizeLibEntry& entry = library.entry();

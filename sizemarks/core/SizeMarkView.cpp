@@ -193,7 +193,7 @@ void SizeMarkView::clearSelection() {
 }
 
 void SizeMarkView::pushUndo(bool markStep) {
-    mUndo.push_back({mPiece.layers, markStep});
+    mUndo.push_back({mPiece.layers, markStep, mPlacement});
     while (mUndo.size() > kUndoSteps)
         mUndo.pop_front();
 }
@@ -210,10 +210,11 @@ std::vector<ContourRef> SizeMarkView::hitContours(int ax, int ay, int bx, int by
     Box r{t.toMmX(std::min(ax, bx)), t.toMmY(std::min(ay, by)), t.toMmX(std::max(ax, bx)),
           t.toMmY(std::max(ay, by))};
     double side = std::max(r.maxX - r.minX, r.maxY - r.minY);
-    // The outline widened by a pen of 3 units; below 10 mm the units shrink
-    // with the rectangle so that a click picks only what is under it.
+    // A click meets the outline widened by a pen of 3 units; below 10 mm the
+    // units shrink with the rectangle so that it picks only what is under
+    // it. A dragged rectangle takes what it touches, and nothing outside it.
     double factor = side > 0 ? 10.0 / side : 1.0;
-    double halfPen = factor > 1 ? 1.5 / factor : 1.5;
+    double halfPen = !click ? 0.0 : factor > 1 ? 1.5 / factor : 1.5;
     std::vector<ContourRef> hits;
     for (size_t li = 0; li < mPiece.layers.size(); ++li) {
         const LayerNode& layer = mPiece.layers[li];
@@ -235,7 +236,7 @@ std::vector<ContourRef> SizeMarkView::hitContours(int ax, int ay, int bx, int by
                 const SegmentNode& s = flat.segments[k];
                 hit = segmentRectDistance(s.x0(), s.y0(), s.x1(), s.y1(), r) <= halfPen;
             }
-            if (!hit) { // the closing side of the path
+            if (!hit && click) { // the closing side of the path
                 const SegmentNode& f = flat.segments.front();
                 const SegmentNode& l = flat.segments.back();
                 hit = segmentRectDistance(l.x1(), l.y1(), f.x0(), f.y0(), r) <= halfPen;
@@ -268,7 +269,7 @@ void SizeMarkView::press(int px, int py) {
             bool startHit = near(s.x0(), s.y0());
             if (startHit || near(s.x1(), s.y1())) {
                 mNodeEdit = NodeEdit{ref, i, !startHit};
-                mPendingNodeUndo = UndoStep{mPiece.layers, false};
+                mPendingNodeUndo = UndoStep{mPiece.layers, false, mPlacement};
                 return;
             }
         }
@@ -464,6 +465,7 @@ SizeMarkView::MarkOutcome SizeMarkView::addMarks(int px, int py) {
                            r.contour->maxY());
             mModified = true;
             mAnchors.emplace_back(r.outXMm, r.outYMm);
+            mReferenceAnchors.push_back(mPlacement.invert(r.outXMm, r.outYMm));
             outcome = MarkOutcome{true, toothcode::Refusal::None, {}};
             return outcome;
         }
@@ -571,6 +573,12 @@ void SizeMarkView::rotate(int pointerX) {
     Bounds turned = layerBounds(mPiece.layers);
     scaleOffset(mPiece.layers, 1, 1, -turned.minX, -turned.minY);
     layerBounds(mPiece.layers);
+    // The same turn and shift on the placement of the reference.
+    const Placement old = mPlacement;
+    mPlacement.c = c * old.c - s * old.s;
+    mPlacement.s = s * old.c + c * old.s;
+    mPlacement.tx = cx + c * (old.tx - cx) - s * (old.ty - cy) - turned.minX;
+    mPlacement.ty = cy + s * (old.tx - cx) + c * (old.ty - cy) - turned.minY;
     mModified = true;
 }
 
@@ -580,8 +588,11 @@ bool SizeMarkView::undo() {
     UndoStep step = std::move(mUndo.back());
     mUndo.pop_back();
     mPiece.layers = std::move(step.layers);
-    if (step.markStep && !mAnchors.empty())
+    mPlacement = step.placement;
+    if (step.markStep && !mAnchors.empty()) {
         mAnchors.pop_back();
+        mReferenceAnchors.pop_back();
+    }
     clearSelection();
     return true;
 }
@@ -590,6 +601,8 @@ void SizeMarkView::restore(PieceNode source) {
     mPiece = std::move(source);
     mModified = false;
     mAnchors.clear();
+    mReferenceAnchors.clear();
+    mPlacement = {};
     mUndo.clear();
     clearSelection();
     markClosed(mPiece, 0.001);

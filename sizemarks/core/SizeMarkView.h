@@ -80,6 +80,20 @@ public:
     bool modified() const { return mModified; }
     void setModified(bool on) { mModified = on; }
     const std::vector<std::pair<double, double>>& anchors() const { return mAnchors; }
+    /// The anchors on the reference graphic: where each mark lies on the
+    /// graphic as it was before the rotations made since (the other sizes
+    /// are not rotated, so the marks are carried to them from here).
+    const std::vector<std::pair<double, double>>& referenceAnchors() const { return mReferenceAnchors; }
+    /// The rotations and shifts since the reference was taken: a point of
+    /// the reference lies at (c x - s y + tx, s x + c y + ty) on the working copy.
+    struct Placement {
+        double c = 1, s = 0, tx = 0, ty = 0;
+        std::pair<double, double> apply(double x, double y) const { return {c * x - s * y + tx, s * x + c * y + ty}; }
+        std::pair<double, double> invert(double x, double y) const {
+            return {c * (x - tx) + s * (y - ty), -s * (x - tx) + c * (y - ty)};
+        }
+    };
+    const Placement& placement() const { return mPlacement; }
     const std::vector<ContourRef>& selection() const { return mSelection; }
     struct SelectedNode {
         double xMm, yMm;
@@ -160,6 +174,8 @@ private:
     Mode mMode = Mode::Select;
     bool mModified = false;
     std::vector<std::pair<double, double>> mAnchors;
+    std::vector<std::pair<double, double>> mReferenceAnchors;
+    Placement mPlacement;
     std::vector<ContourRef> mSelection;
     std::vector<SelectedNode> mSelectedNodes;
     ShapePointEditor mPointEditor;
@@ -167,6 +183,7 @@ private:
     struct UndoStep {
         std::vector<LayerNode> layers;
         bool markStep = false;
+        Placement placement;
     };
     std::deque<UndoStep> mUndo;
     std::optional<UndoStep> mPendingNodeUndo;

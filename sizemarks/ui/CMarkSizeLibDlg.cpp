@@ -3,6 +3,7 @@
 
 #include "platform/qt/TextIds.h"
 #include "settings/LanguageTable.h"
+#include "settings/MessageTexts.h"
 #include "settings/SettingsKeys.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -51,6 +53,19 @@ QTableWidgetItem* cell(const QString& text, bool editable) {
 }
 
 } // namespace
+
+QString saveSizeLibrary(const SizeLibrary& library, const std::string& path,
+                        const LanguageTable& texts) {
+    if (library.save(path))
+        return {};
+    const int id = path == library.unreadPath ? textid::kSizeLibraryNotRead : textid::kProjectNotWritten;
+    return QString::fromStdString(texts.text(id)) + "\n" + QString::fromStdString(path);
+}
+
+std::function<void(QWidget*, const QString&, const QString&)> CMarkSizeLibDlg::showMessage =
+    [](QWidget* parent, const QString& caption, const QString& message) {
+        QMessageBox::information(parent, caption, message);
+    };
 
 CMarkSizeLibDlg::CMarkSizeLibDlg(SizeLibrary& library, std::string path,
                                  const LanguageTable& texts, QWidget* parent)
@@ -269,7 +284,9 @@ void CMarkSizeLibDlg::contextMenu(QTableWidget* list, const QPoint& at) {
 
 void CMarkSizeLibDlg::accept() {
     storeFields();
-    mLibrary.save(mPath);
+    const QString problem = saveSizeLibrary(mLibrary, mPath, mTexts);
+    if (!problem.isEmpty())
+        showMessage(this, QString::fromStdString(mTexts.text(textid::kNotice)), problem);
     QDialog::accept();
 }
 

@@ -7,7 +7,9 @@
 #include "sizemarks/core/SizeLibrary.h"
 
 #include <QDialog>
+#include <QString>
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -19,11 +21,19 @@ namespace plaquet {
 
 class LanguageTable;
 
+/// Saves `library` to `path`; when it was not saved, the text that says so
+/// (the file could not be read whole, or cannot be written) with the path,
+/// else an empty text.
+QString saveSizeLibrary(const SizeLibrary& library, const std::string& path,
+                        const LanguageTable& texts);
+
 class CMarkSizeLibDlg : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kAddText = 32810;
     static constexpr int kDeleteText = 32811;
+    /// Shows a note; tests replace it.
+    static std::function<void(QWidget*, const QString& caption, const QString& message)> showMessage;
 
     /// Edits `library` in place; `path` is where OK saves it.
     CMarkSizeLibDlg(SizeLibrary& library, std::string path, const LanguageTable& texts,

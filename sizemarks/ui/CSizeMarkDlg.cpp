@@ -386,7 +386,10 @@ void CSizeMarkDlg::accept() {
     mEditor.storeResult();
     if (others)
         mEditor.transferMarks(lib, mSession.otherSizes, ToothCodeLibrary::process());
-    lib.save(mSizeLibPath);
+    // The piece keeps its marks even when the library cannot be saved.
+    const QString problem = saveSizeLibrary(lib, mSizeLibPath, mTexts);
+    if (!problem.isEmpty())
+        showMessage(this, text(kConfirmCaption), problem);
     QDialog::accept();
 }
 

@@ -5,12 +5,13 @@
 #include "app/CLoadingDlg.h"
 #include "app/CMoreSetDlg.h"
 #include "app/CPlaquetDlg.h"
-#include "settings/AppState.h"
 #include "io/ui/CImportSetDlg.h"
 #include "io/ui/CSumInfoDlg.h"
 #include "io/ui/CTransFormDlg.h"
 #include "platform/qt/PostedMessage.h"
 #include "projection/ui/CProjectionDlg.h"
+#include "settings/AppState.h"
+#include "settings/MessageTexts.h"
 #include "tools/common/SamplePieces.h"
 #include "workspace/ui/CAddRectDlg.h"
 #include "workspace/ui/CGraphicLibDlg.h"
@@ -381,6 +382,50 @@ TEST(MainWindow, PropertiesPanelFollowsTheLibraryAndItsEditsReachTheProject) {
     EXPECT_EQ(field(1002)->text(), "");
 }
 
+TEST(MainWindow, TheProjectionButtonShowsAndHidesItAndAnExportNeverLosesIt) {
+    ProgramFolder folder;
+    Dialogs dialogs;
+    CPlaquetDlg dlg;
+    Answers answers;
+    answers.attach(dlg);
+    dlg.project() = sample::project();
+    dlg.library()->refresh();
+    CProjectionDlg* projector = dlg.projector();
+    EXPECT_EQ(projector->libraryPanel()->visibility().drawings(), 2)
+        << "the projector's library follows the piece library";
+    dlg.show();
+    QPushButton* button = dlg.toolbar()->button(CBlockInfo::kProjection);
+    auto press = [&](QPushButton* b) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(button->isVisible());
+    ASSERT_TRUE(projector->isVisible());
+    EXPECT_EQ(button->text(), text(100029));
+    press(button);
+    EXPECT_FALSE(projector->isVisible());
+    EXPECT_EQ(button->text(), text(100028));
+    press(button);
+    EXPECT_TRUE(projector->isVisible());
+
+    // A plain export minimises the window and the projection goes with it.
+    test::Simulator sim(folder.dir, {});
+    dlg.startCompanion(folder.dir.file(kCompanionSocketName));
+    Project& project = dlg.project();
+    project.placed.add(PlacedPiece::make(project.drawings[0].pieces[0], 0, 0, 1));
+    projector->showLibraryPanel();
+    press(dlg.toolbar()->button(CBlockInfo::kExport));
+    ASSERT_TRUE(dlg.isMinimized());
+    EXPECT_FALSE(projector->isVisible());
+    EXPECT_FALSE(projector->libraryPanel()->isVisible());
+    // Where nothing carried the minimise out, the window is still in front of
+    // the operator: the button brings the projection back.
+    press(button);
+    EXPECT_FALSE(dlg.isMinimized());
+    EXPECT_TRUE(projector->isVisible());
+    EXPECT_EQ(button->text(), text(100029));
+}
+
 TEST(MainWindow, ExportHandsThePlacedPiecesToTheCompanion) {
     ProgramFolder folder;
     Dialogs dialogs;
@@ -569,6 +614,45 @@ TEST(MainWindow, ImportThroughTheProgramsOwnReaders) {
     ASSERT_EQ(dlg.project().drawings.size(), 1u);
     EXPECT_EQ(dlg.project().drawings[0].pieces.size(), 1u);
     EXPECT_EQ(dlg.library()->visibility().visibleCounts(), std::vector<int>{1});
+}
+
+// A drawing in a folder whose name the narrow code page cannot hold, with a
+// piece text it cannot hold either: the import goes through the toolbar and
+// the naming dialog, and afterwards the window says once what the records
+// could not keep; the drawing keeps its real path.
+TEST(MainWindow, ImportSaysOnceWhatTheRecordsCannotHold) {
+    ProgramFolder folder;
+    Dialogs dialogs;
+    dialogs.answer = [](QDialog& d) {
+        d.accept();
+        return d.result();
+    };
+    std::filesystem::create_directories(folder.dir.file("MÜDOSÖTOTT"));
+    std::string file =
+        folder.dir.write("MÜDOSÖTOTT/vamp.dxf",
+                         "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n"
+                         "10\n0\n20\n0\n10\n50\n20\n0\n10\n50\n20\n30\n10\n0\n20\n30\n"
+                         "0\nTEXT\n8\n0\n10\n5\n20\n5\n40\n2\n1\nABCÄÜÖαβγ\n0\nENDSEC\n0\nEOF\n");
+    CPlaquetDlg dlg;
+    Answers answers;
+    answers.file = QString::fromStdString(file);
+    answers.attach(dlg);
+    dlg.show();
+    QTest::mouseClick(dlg.toolbar()->button(CBlockInfo::kImport), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.importBusy(); }, 5000));
+    QApplication::processEvents();       // the posted second phase
+    ASSERT_EQ(dialogs.shown.size(), 1u); // the naming dialog
+    ASSERT_EQ(dlg.project().drawings.size(), 1u);
+    EXPECT_EQ(dlg.project().drawings[0].displayPath(), file);
+    ASSERT_EQ(answers.asked.size(), 1u);
+    const QString& notes = answers.asked[0];
+    EXPECT_TRUE(notes.startsWith(text(textid::kImportNotes))) << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QString::fromUtf8("piece 1 \"ABCÄÜÖαβγ\" (Ä Ü Ö)")))
+        << notes.toStdString();
+    EXPECT_TRUE(notes.contains(QString::fromUtf8("(Ü Ö)"))) << notes.toStdString();
+    // Nothing more is said by a second look at the window.
+    QApplication::processEvents();
+    EXPECT_EQ(answers.asked.size(), 1u);
 }
 
 } // namespace

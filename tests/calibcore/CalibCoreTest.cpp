@@ -125,6 +125,8 @@ TEST(NinePointRecord, RefusedInputWritesNothing) {
         {"eight points", eight, 800, 800, 100, -1},
         {"no width", grid(100, 100, 300, 300), 0, 800, 100, -2},
         {"zero grid step", grid(100, 100, 300, 300), 800, 800, 0, -3},
+        {"infinite grid step", grid(100, 100, 300, 300), 800, 800, 1e308 * 10, -3},
+        {"grid step far beyond any table", grid(100, 100, 300, 300), 800, 800, 1e308, -3},
         {"collinear points", line, 800, 800, 100, -5},
         {"no column spread", oneColumn, 800, 800, 100, -5},
     };
@@ -196,6 +198,12 @@ TEST(ParameterFile, LoadResults) {
         t.erase(at + 1, t.find('\n', at + 1) - at);
         return t;
     };
+    auto with = [&](const std::string& key, const std::string& value) {
+        std::string t = text;
+        const size_t at = t.find("\n" + key + "=") + key.size() + 2;
+        t.replace(at, t.find('\n', at) - at, value);
+        return t;
+    };
     std::string tooFew = text;
     tooFew.replace(tooFew.find("nCalPtCount=9"), 13, "nCalPtCount=8");
     std::string zeroPoints = text;
@@ -217,6 +225,16 @@ TEST(ParameterFile, LoadResults) {
         {"eight points", dir.write("eight.ini", tooFew), -2},
         {"point keys missing read as 0", dir.write("zero.ini", zeroPoints), -3},
         {"a huge point count", dir.write("huge.ini", "[Calib_Param_Proj]\nnWidth=9\nnHeight=9\nnCalPtCount=2000000000\n"), -2},
+        // Values that would lay the photograph on an infinite, empty or
+        // far-away rectangle, or warp it with a NaN matrix.
+        {"NaN scale", dir.write("v1.ini", with("dScalePixToMmX", "nan")), -4},
+        {"zero scale", dir.write("v2.ini", with("dScalePixToMmY", "0")), -4},
+        {"infinite extent", dir.write("v3.ini", with("dImageShowMmMaxX", "inf")), -4},
+        {"far-away rectangle", dir.write("v4.ini", with("dImageShowMmMinY", "1e308")), -4},
+        {"negative width", dir.write("v5.ini", with("dImageShowMmWidth", "-3360")), -4},
+        {"NaN point", dir.write("v6.ini", with("CalPt__4__ColSrc", "nan")), -4},
+        {"point far outside", dir.write("v7.ini", with("CalPt__2__TransRow", "1e12")), -4},
+        {"huge image", dir.write("v8.ini", with("nWidth", "2000000")), -4},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(h->LoadCalibParam(good), 1);

@@ -2,9 +2,11 @@
 #include "sizemarks/core/SizeLibrary.h"
 
 #include "../platform/TempDir.h"
+#include "platform/IniDocument.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -95,6 +97,44 @@ TEST(SizeLibraryFile, SavesWithSixDecimalsAndReadsBackTheSame) {
     std::string first = readAll(path);
     ASSERT_TRUE(again.save(path));
     EXPECT_EQ(readAll(path), first);
+}
+
+TEST(SizeLibraryFile, ReadsEveryEntryAndSizeAndNeverSavesOverAFileItCouldNotRead) {
+    // More libraries and sizes than a cap would keep: the next save must not
+    // lose any of them.
+    test::TempDir dir;
+    std::string text = "[size_lib]\ncount=1200\nsel_lib=1199\n";
+    for (int i = 0; i < 1200; ++i) {
+        const int sizes = i == 0 ? 1100 : 1;
+        text += "[lib" + std::to_string(i) + "]\nlib_name=L" + std::to_string(i) +
+                "\nsize_count=" + std::to_string(sizes) + ".000000\n";
+        for (int k = 0; k < sizes; ++k)
+            text += "size" + std::to_string(k) + "=" + std::to_string(k + 1) + "\nlabel" +
+                    std::to_string(k) + "=V\n";
+    }
+    const std::string path = dir.write("size_lib.ini", text);
+    SizeLibrary lib;
+    lib.load(path);
+    ASSERT_EQ(lib.entries.size(), 1200u);
+    EXPECT_EQ(lib.entries[0].sizes.size(), 1100u);
+    EXPECT_EQ(lib.entries[0].sizes.back(), "1100");
+    EXPECT_EQ(lib.entries[1199].name, "L1199");
+    EXPECT_TRUE(lib.unreadPath.empty());
+    ASSERT_TRUE(lib.save(path));
+    SizeLibrary back;
+    back.load(path);
+    EXPECT_EQ(back.entries, lib.entries);
+
+    // A file too large to be parsed gives the defaults and is never written over.
+    const std::string big = dir.write("big.ini", "[size_lib]\ncount=1\n");
+    std::filesystem::resize_file(big, IniDocument::kMaxFileBytes + 1);
+    SizeLibrary defaults;
+    defaults.load(big);
+    EXPECT_EQ(defaults.entries, std::vector<SizeLibEntry>{SizeLibrary::defaultEntry()});
+    EXPECT_EQ(defaults.unreadPath, big);
+    EXPECT_FALSE(defaults.save(big));
+    EXPECT_EQ(std::filesystem::file_size(big), IniDocument::kMaxFileBytes + 1);
+    EXPECT_TRUE(defaults.save(dir.file("elsewhere.ini")));
 }
 
 TEST(SizeLibraryEdits, InPlaceEditsKeepNamesAndSizesUniqueAndPatternsUpperCase) {

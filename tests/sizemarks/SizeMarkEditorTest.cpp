@@ -134,6 +134,36 @@ TEST_F(Transfer, AnOtherSizeDrawnTheOtherWayRoundGetsTheMarksOnTheSameSide) {
     EXPECT_TRUE(hasPoint(outline, 99 - 2.5, 11 + 1.25));
 }
 
+TEST_F(Transfer, MarksAddedAfterTurningThePieceAreCarriedToTheOtherSizes) {
+    DrawingRecord d = rectDrawing({{90, 60, "38"}, {99, 66, "40"}});
+    SizeMarkEditor editor(d, 0);
+    SizeMarkView& view = editor.view();
+    view.setClientSize(9000, 6000); // 0.01 mm per pixel
+    view.fitIfPending();
+    for (int i = 0; i < 5; ++i)
+        view.rotate(9000); // turned about its centre and shifted back to (0, 0)
+    // One third along the outline, (90, 10) before the turn, is here now:
+    // on the turned outline, which starts elsewhere (its leftmost node moved).
+    const auto [x, y] = view.placement().apply(90, 10);
+    EXPECT_GE(SizeMarkEditor::fractionAt(view.piece().layers[0].contours[0], x, y), 0);
+    view.setMarkSource(&test::teeth(), toothParams(lib.entry(), "V"));
+    view.setMode(SizeMarkView::Mode::SizeMark);
+    const int px = view.transform().toPixelX(x), py = view.transform().toPixelY(y);
+    view.press(px, py);
+    ASSERT_TRUE(view.release(px, py, false, false).added);
+    editor.storeResult();
+    EXPECT_EQ(editor.transferMarks(lib, {1}, test::teeth()), 1);
+    const MergedCopy* copy = d.mergedCopyOf(1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(hasPoint(copy->copy.layers[0].contours[0], 99, 11, 0.05));
+
+    // Undoing the mark and the turns brings the placement back.
+    while (view.undo()) {
+    }
+    EXPECT_TRUE(view.referenceAnchors().empty());
+    EXPECT_EQ(view.placement().apply(90, 10), (std::pair<double, double>{90, 10}));
+}
+
 TEST_F(Transfer, AnUndoneMarkIsNotCarriedOver) {
     DrawingRecord d = rectDrawing({{90, 60, "38"}, {99, 66, "40"}});
     SizeMarkEditor editor(d, 0);

@@ -72,6 +72,33 @@ TEST_F(ViewFixture, ShiftClickingTheSameContourTwiceSelectsItOnce) {
     EXPECT_EQ(view.selection().size(), 1u);
 }
 
+TEST_F(ViewFixture, ADraggedRectangleSelectsWhatItTouchesAndNothingOutsideIt) {
+    // The 100 x 50 mm rectangle at 0.1 mm per pixel; its right side is x = 100 mm.
+    const struct {
+        const char* what;
+        int ax, ay, bx, by;
+        bool selected;
+    } cases[] = {
+        {"large, 1 mm right of the side", 1010, -10, 1100, 510, false},
+        {"small, 0.5 mm right of the side", 1005, 200, 1040, 230, false},
+        {"small, 0.5 mm above the top", 400, -40, 430, -5, false},
+        {"crossing the side", 995, 200, 1040, 230, true},
+        {"touching the side", 1000, 200, 1040, 230, true},
+        {"around the whole piece", -10, -10, 1010, 510, true},
+    };
+    for (const auto& c : cases) {
+        view.clearSelection();
+        view.press(c.ax, c.ay);
+        view.move(c.bx, c.by);
+        view.release(c.bx, c.by, false, false);
+        EXPECT_EQ(!view.selection().empty(), c.selected) << c.what;
+    }
+    // A click keeps its few pixels of tolerance.
+    view.clearSelection();
+    click(1002, 250);
+    EXPECT_EQ(view.selection().size(), 1u);
+}
+
 TEST_F(ViewFixture, AClickFarFromEveryOutlineAddsNoMarksAndNoUndoStep) {
     view.setMode(SizeMarkView::Mode::SizeMark);
     PieceNode before = view.piece();

@@ -86,13 +86,15 @@ int importFile(const std::vector<std::string>& args) {
     if (datName)
         settings.dat_name = *datName;
     std::string error;
-    std::optional<DrawingRecord> record = importDrawing(plaquet::DrawingReaders::standard(), file,
-                                                        settings, fontTextOutliner(), error);
+    std::vector<std::string> notes;
+    std::optional<DrawingRecord> record = importDrawing(
+        plaquet::DrawingReaders::standard(), file, settings, fontTextOutliner(), error, &notes);
     if (!record)
         throw ToolError(error);
 
     nlohmann::ordered_json out;
-    out["path"] = narrowToUtf8(record->path());
+    out["path"] = record->displayPath();
+    out["notes"] = notes;
     out["pieces"] = nlohmann::ordered_json::array();
     for (size_t i = 0; i < record->pieces.size(); ++i) {
         const PieceCount& count = record->counts[i];

@@ -51,7 +51,7 @@ bool HideObstacles::obstructs(const PieceShape& shape, const PlacedBoxIndex::Box
             moved.minY < mOutline.minY() || moved.maxY > mOutline.maxY())
             return true;
         for (const PreparedContour& c : shape.contours()) {
-            if (ContoursTouch(mOutline, c, dx, dy))
+            if (BoundariesTouch(mOutline, c, dx, dy))
                 return true;
             const LineSegment& s = c.segments().front();
             if (!mOutline.containsPoint(s.x0 + dx, s.y0 + dy))

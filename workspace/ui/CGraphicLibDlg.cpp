@@ -84,6 +84,7 @@ void CGraphicLibDlg::refresh() {
     mLayout.setContent(mVisible.drawings(), mVisible.maxColumns());
     mBars->sync();
     viewport()->update();
+    emit refreshed();
 }
 
 void CGraphicLibDlg::scrollContentsBy(int, int) {

@@ -86,6 +86,9 @@ signals:
     void editShapeRequested();
     /// A message box by language text id.
     void messageRequested(int textId);
+    /// The panel was rebuilt (an import, a project opened, pieces shown or
+    /// hidden): the projector's library follows.
+    void refreshed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -264,6 +264,12 @@ void CITSViewDlg::redrawAll() {
 void CITSViewDlg::setOverlayMessage(const QString& text) {
     mOverlay = text;
     update();
+    // The message is shared with the projection, where the operator at the
+    // table reads which piece he took.
+    if (mProjector) {
+        mProjector->setStatusMessage(text.toStdString());
+        mProjector->redraw();
+    }
 }
 
 void CITSViewDlg::clearAll() {

@@ -1,5 +1,6 @@
 // The two import phases on rings as a reader delivers them.
 #include "io/core/ImportPipeline.h"
+#include "io/core/ImportNotes.h"
 
 #include "../../model/RingFixtures.h"
 #include "platform/TextCodec.h"
@@ -231,4 +232,43 @@ TEST(ImportPipeline, ConnectedLinesAreMergedAndClosedKeepingTheText) {
     EXPECT_EQ(p.layers[0].contours[0].segments.size(), 4u);
     EXPECT_EQ(p.layers[0].text, "sq#40");
     EXPECT_EQ(p.layers[0].color(), 5u);
+}
+
+// Narrow record fields cannot hold every character: the record keeps the
+// real path beside its narrow field, and the import says once, after the
+// reader's own notes, what it could not keep (and which characters).
+TEST(ImportPipeline, PathsAndNamesTheCodePageCannotHoldAreKeptOrReported) {
+    const std::string path = "/data/MÜDOSÖTOTT!.dxf";
+    Settings s;
+    ImportPipeline pipeline;
+    pipeline.prepare({rectPiece("a", 10, 10)}, path, s, {"a note of the reader"});
+    std::optional<DrawingRecord> r = pipeline.finish(s);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->displayPath(), path);
+    EXPECT_EQ(narrowToUtf8(r->path()), "/data/M?DOS?TOTT!.dxf");
+    ASSERT_EQ(pipeline.notes().size(), 2u);
+    EXPECT_EQ(pipeline.notes()[0], "a note of the reader");
+    EXPECT_NE(pipeline.notes()[1].find("(Ü Ö)"), std::string::npos) << pipeline.notes()[1];
+    EXPECT_NE(pipeline.notes()[1].find("\"/data/M?DOS?TOTT!.dxf\""), std::string::npos);
+    // The record's bytes are what a project file holds: the real path is no part of them.
+    DrawingRecord narrowOnly = *r;
+    narrowOnly.realPath.clear();
+    EXPECT_EQ(narrowOnly, *r);
+    EXPECT_EQ(narrowOnly.displayPath(), "/data/M?DOS?TOTT!.dxf");
+
+    // A path the code page holds, and no reader notes: nothing to say.
+    pipeline.prepare({rectPiece("a", 10, 10)}, "/data/鞋面.dxf", s);
+    ASSERT_TRUE(pipeline.finish(s));
+    EXPECT_TRUE(pipeline.notes().empty());
+}
+
+TEST(ImportNotes, UnwritableCharactersArePiecesAndCharactersOnce) {
+    EXPECT_EQ(unwritableCharacters("ABCÄÜÖαβγ"), (std::vector<std::string>{"Ä", "Ü", "Ö"}));
+    EXPECT_TRUE(unwritableCharacters("鞋面 vamp αβγ 38").empty());
+    EXPECT_EQ(unwritableCharacters("ÄÄxÄ"), (std::vector<std::string>{"Ä"}));
+    EXPECT_EQ(unwritableTextsNote({"鞋面", "a", ""}, {"38", "", ""}), "");
+    const std::string note = unwritableTextsNote({"鞋面", "Straße", ""}, {"38", "", "ABCÄÜÖαβγ"});
+    EXPECT_EQ(note, "2 pieces have a name or text with characters the code page GBK cannot hold; "
+                    "the piece records keep '?' in their place: piece 2 \"Straße\" (ß), "
+                    "piece 3 \"ABCÄÜÖαβγ\" (Ä Ü Ö)");
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -152,8 +154,19 @@ TEST(AiReader, FailuresSayWhy) {
              Bad{"", "empty"},
              Bad{"GIF89a....", "neither a PDF-based nor a PostScript-based AI file"},
              Bad{"%PDF-1.4\nthis is no pdf at all", "cannot read the PDF structure"},
-             Bad{test::makePdf("BT (hello) Tj ET"), "draws no paths (only 1 text)"},
-             Bad{"%!PS-Adobe-3.0\n%%EndSetup\n0 To (x) Tx TO\n", "draws no paths (only 1 text)"},
+             Bad{test::makePdf("BT (hello) Tj ET"), "holds only text (1 text object) and no paths"},
+             Bad{"%!PS-Adobe-3.0\n%%EndSetup\n0 To (x) Tx TO\n",
+                 "holds only text (1 text object) and no paths"},
+             // An empty page is no proof of missing PDF content; Illustrator's
+             // private data beside it is.
+             Bad{test::makePdf("q Q"), "the page draws no paths"},
+             Bad{test::makePdf("q Q") + "\n%AI12_CompressedData\n", "saved without PDF content"},
+             // Other programs' PostScript: named, with what it holds.
+             Bad{"%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: cairo 1.16.0 (https://cairographics.org)\n"
+                 "%%EndSetup\n0 0 1 rg\n10 10 m 90 10 l 90 90 l h\nf\n20 20 m 30 20 l 30 30 l "
+                 "h\nf\n",
+                 "written by cairo 1.16.0 (https://cairographics.org), not an Illustrator file: it "
+                 "holds 2 filled paths without strokes"},
          }) {
         AiReadResult r = readAiData(b.bytes);
         EXPECT_FALSE(r.ok());
@@ -294,6 +307,24 @@ TEST(AiReader, LaterEpsPathOperatorsRead) {
                                 "1 0 0 0 K\n0 0 mo\n10 10 li\nS\n0 0 mo 5 5 li np\n");
     ASSERT_TRUE(r.ok()) << r.error;
     EXPECT_EQ(shapeOf(r.paths), "cAACCAA@000000 oAA@FFFF00");
+}
+
+// Clipping paths (the artboard of later EPS, "cp clp"; masks of older files,
+// "W n") outline nothing: the logo inside keeps its own size.
+TEST(AiReader, ClippingPathsAreNoOutlines) {
+    AiReadResult r = readAiData("%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(R) 17.0\n"
+                                "%%EndSetup\n0 0 mo\n1000 0 li\n1000 800 li\n0 800 li\ncp\nclp\n"
+                                "0 0 0 1 k\n10 10 mo\n20 10 li\n20 30 li\ncp\nf\n"
+                                "0 0 m 500 0 L 500 500 L 0 500 L W n\n"
+                                "0 0 m 5 0 L 5 5 L W N\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.paths.size(), 1u);
+    EXPECT_EQ(shapeOf(r.paths), "cAAAA@000000");
+    auto [minX, maxX] = std::minmax_element(r.paths[0].x.begin(), r.paths[0].x.end());
+    EXPECT_DOUBLE_EQ(*minX, 10 * kMm);
+    EXPECT_DOUBLE_EQ(*maxX, 20 * kMm);
+    EXPECT_EQ(r.skipped.at("clipping paths"), 3);
+    EXPECT_EQ(r.skipped.count("unpainted paths"), 0u);
 }
 
 // Contours are boxed by their curves, not by their control points, and a

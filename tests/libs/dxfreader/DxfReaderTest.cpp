@@ -91,6 +91,107 @@ TEST(DxfReaderTest, MirroredExtrusionTakesArcsFromTheirObjectCoordinates) {
     expectBox(reader.pieces()[0], {-30, 10, -20, 20});
 }
 
+// Extrusion (0.6, 0, 0.8): object x is world y, object y is (-0.8, 0, 0.6),
+// so an object point (x, y) at elevation e lies over (-0.8 y + 0.6 e, x).
+// Every entity keeps its elevation: the POLYLINE's z, else its vertices'
+// (as some writers put it), the LWPOLYLINE's group 38, a centre's z, an
+// insert's z and the z of what its block holds.
+TEST(DxfReaderTest, TiltedExtrusionKeepsTheElevation) {
+    const std::string tilt = "210\n0.6\n220\n0\n230\n0.8\n";
+    auto vertex = [](double x, double y, const char* z) {
+        return "0\nVERTEX\n8\n0\n10\n" + std::to_string(x) + "\n20\n" + std::to_string(y) +
+               "\n30\n" + z + "\n";
+    };
+    auto rectangleVertices = [&](const char* z) {
+        return vertex(0, 0, z) + vertex(20, 0, z) + vertex(20, 10, z) + vertex(0, 10, z) +
+               "0\nSEQEND\n";
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        std::array<double, 4> box;
+    } cases[] = {
+        {"LWPOLYLINE, group 38",
+         entitiesFile("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n38\n10\n" + tilt +
+                      "10\n0\n20\n0\n10\n20\n20\n0\n10\n20\n20\n10\n10\n0\n20\n10\n"),
+         {-2, 0, 6, 20}},
+        {"POLYLINE, its own z",
+         entitiesFile("0\nPOLYLINE\n8\n0\n66\n1\n70\n1\n10\n0\n20\n0\n30\n10\n" + tilt +
+                      rectangleVertices("0")),
+         {-2, 0, 6, 20}},
+        {"POLYLINE, z only in the vertices",
+         entitiesFile("0\nPOLYLINE\n8\n0\n66\n1\n70\n1\n" + tilt + rectangleVertices("10")),
+         {-2, 0, 6, 20}},
+        {"CIRCLE",
+         entitiesFile("0\nCIRCLE\n8\n0\n10\n0\n20\n0\n30\n10\n40\n5\n" + tilt),
+         {2, -5, 10, 5}},
+        {"ARC",
+         entitiesFile("0\nARC\n8\n0\n10\n0\n20\n0\n30\n10\n40\n5\n50\n0\n51\n90\n" + tilt),
+         {2, 0, 6, 5}},
+        {"ELLIPSE",
+         entitiesFile("0\nELLIPSE\n8\n0\n10\n0\n20\n0\n30\n10\n11\n0\n21\n5\n31\n0\n40\n0.5\n" +
+                      tilt),
+         {-2, -5, 2, 5}}, // its centre is a world point
+        {"INSERT at z 10 of a line at z 4",
+         blocksSection(
+             block("RAISED", "0\nLINE\n8\n0\n10\n0\n20\n0\n30\n4\n11\n10\n21\n0\n31\n4\n")) +
+             entitiesFile("0\nINSERT\n8\n0\n2\nRAISED\n10\n0\n20\n0\n30\n10\n" + tilt),
+         {8.4, 0, 8.4, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DxfReader reader;
+        ASSERT_EQ(read(reader, c.file), 1) << reader.error();
+        expectBox(reader.pieces()[0], c.box, 1e-3);
+    }
+}
+
+// Contours closed by rounding: an end less than 0.001 mm from the start (an
+// ellipse ending at 6.283185, a polyline whose last vertex was rounded)
+// ends on the start; 0.001 mm and more is an opening.
+TEST(DxfReaderTest, GapsBelowTheResolutionClose) {
+    auto openPolyline = [](const char* lastX) {
+        return entitiesFile(std::string("0\nLWPOLYLINE\n8\n0\n90\n4\n70\n0\n") +
+                            "10\n0\n20\n0\n10\n30\n20\n0\n10\n30\n20\n20\n10\n" + lastX +
+                            "\n20\n0\n");
+    };
+    auto ellipse = [](const char* end) {
+        return entitiesFile(std::string("0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n") +
+                            "40\n0.5\n41\n0\n42\n" + end + "\n");
+    };
+    auto bulged = [](const char* lastX) {
+        return entitiesFile(std::string("0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n") +
+                            "10\n0\n20\n0\n42\n0.5\n10\n30\n20\n0\n10\n" + lastX +
+                            "\n20\n0.0001\n");
+    };
+    struct Case {
+        std::string file;
+        bool closed;
+    } cases[] = {
+        {openPolyline("0.0009"), true},
+        {openPolyline("0.001"), false},
+        {openPolyline("0.0011"), false},
+        {ellipse("6.283185"), true},
+        {ellipse("6.2831853071795862"), true},
+        {ellipse("6.28"), false},
+        {bulged("0.0009"), true},
+        {bulged("0.002"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        DxfReader reader;
+        ASSERT_EQ(read(reader, c.file), 1) << reader.error();
+        const ContourNode& contour = reader.pieces()[0].layers[0].contours[0];
+        EXPECT_EQ(contour.closed(), c.closed ? 1u : 0u);
+        if (!c.closed)
+            continue;
+        const SegmentNode& first = contour.segments.front();
+        const SegmentNode& last = contour.segments.back();
+        EXPECT_EQ(last.x1(), first.x0());
+        EXPECT_EQ(last.y1(), first.y0());
+    }
+}
+
 TEST(DxfReaderTest, UnevenInsertScaleTurnsCirclesIntoEllipses) {
     std::string blocks = blocksSection(block("C", "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n10\n"));
     struct Case {

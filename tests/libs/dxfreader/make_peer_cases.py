@@ -153,6 +153,64 @@ def ocs_doc():
     return doc
 
 
+def ocs_elevation_doc(version):
+    """Entities in tilted and mirrored object coordinate systems at an
+    elevation, each in a block of its own (one piece each), and a tilted,
+    raised insert of a block whose entities stand off its plane."""
+    doc = ezdxf.new(version)
+    msp = doc.modelspace()
+    tilted = Vec3(0.35, -0.2, 1).normalize()
+    steep = Vec3(0.9, 0.3, 0.2).normalize()
+    mirrored = Vec3(0, 0, -1)
+    bulged = [(0, 0, 0.4), (40, 0, 0), (40, 25, -0.3), (0, 25, 0)]
+    straight = [(0, 0), (30, 0), (30, 20), (0, 20)]
+
+    def piece(name, add):
+        blk = doc.blocks.new(name)
+        add(blk)
+        msp.add_blockref(name, (0, 0))
+
+    for tag, ext in (("T", tilted), ("S", steep), ("M", mirrored)):
+        attribs = {"extrusion": ext}
+        if version == "R12":
+            piece("PL2D_" + tag, lambda b: b.add_polyline2d(
+                bulged, format="xyb", close=True, dxfattribs={**attribs, "elevation": (0, 0, 7.5)}))
+            piece("PL2D_STRAIGHT_" + tag, lambda b: b.add_polyline2d(
+                straight, close=True, dxfattribs={**attribs, "elevation": (0, 0, -12)}))
+        else:
+            piece("LWPL_" + tag, lambda b: b.add_lwpolyline(
+                bulged, format="xyb", close=True, dxfattribs={**attribs, "elevation": 7.5}))
+            piece("LWPL_STRAIGHT_" + tag, lambda b: b.add_lwpolyline(
+                straight, close=True, dxfattribs={**attribs, "elevation": -12}))
+            piece("ELLIPSE_" + tag, lambda b: b.add_ellipse(
+                Vec3(10, 5, 9), major_axis=Vec3(20, 0, 0).cross(ext).normalize(20),
+                ratio=0.5, dxfattribs={"extrusion": ext}))
+        piece("CIRCLE_" + tag, lambda b: b.add_circle((5, 8, 6), 10, dxfattribs=attribs))
+        piece("ARC_" + tag, lambda b: b.add_arc((5, 8, -4), 12, 20, 250, dxfattribs=attribs))
+    # Two polylines of one piece at two elevations.
+    def two_levels(b):
+        if version == "R12":
+            b.add_polyline2d(straight, close=True,
+                             dxfattribs={"extrusion": tilted, "elevation": (0, 0, 3)})
+            b.add_polyline2d(straight, close=True,
+                             dxfattribs={"extrusion": tilted, "elevation": (0, 0, 40)})
+        else:
+            b.add_lwpolyline(straight, close=True, dxfattribs={"extrusion": tilted, "elevation": 3})
+            b.add_lwpolyline(straight, close=True, dxfattribs={"extrusion": tilted, "elevation": 40})
+    piece("TWO_LEVELS", two_levels)
+    # A block whose entities stand off its plane, inserted tilted and raised.
+    off = doc.blocks.new("OFF_PLANE", base_point=(2, 3, 1))
+    off.add_line((0, 0, 5), (30, 0, -5))
+    off.add_circle((10, 10, 0), 4, dxfattribs={"extrusion": (0, 0, 1)})
+    off.add_circle((20, 10), 3, dxfattribs={"extrusion": (0, 0, 1)}).dxf.center = (20, 10, 8)
+    off.add_text("raised", dxfattribs={"insert": (1, 1), "height": 2})
+    msp.add_blockref("OFF_PLANE", (50, 20, 15), dxfattribs={
+        "extrusion": tilted, "rotation": 25, "xscale": 1.5, "yscale": 1.5, "zscale": 1.5})
+    msp.add_blockref("OFF_PLANE", (150, 20, -6), dxfattribs={"extrusion": mirrored, "rotation": 10})
+    msp.add_text("tilted note", dxfattribs={"insert": (3, 4, 5), "extrusion": tilted, "height": 2})
+    return doc
+
+
 def text_doc(version, codepage):
     doc = ezdxf.new(version)
     if codepage:
@@ -189,6 +247,8 @@ def _cases():
     add_loose_entities(doc.modelspace(), "R12")
     yield "entities_binary_R12", doc, "bin"
     yield "ocs_R2000", ocs_doc(), "asc"
+    yield "ocs_elevation_R12", ocs_elevation_doc("R12"), "asc"
+    yield "ocs_elevation_R2010", ocs_elevation_doc("R2010"), "asc"
     yield "gbk_R2000", text_doc("R2000", "ANSI_936"), "gbk"
     yield "utf8_R2018", text_doc("R2018", None), "asc"
     doc = ezdxf.new("R2013")

@@ -54,6 +54,28 @@ TEST(IniFile, ABatchWritesTheSameBytesOnceAtCommit) {
     EXPECT_EQ(ini.ReadInt("New", "n", 0), 8);
 }
 
+TEST(IniFile, ReadsFromOneReadingFindWhatKeyByKeyReadsFind) {
+    plaquet::test::TempDir dir;
+    // Case, repeated keys, a repeated section (only its first counts), spaces
+    // around '=', comments and a key before any section.
+    const std::string path = dir.write(
+        "r.ini", "stray=1\n[Calib]\nA = 1\na=2\n; c=9\nB=x\n[Other]\nA=3\n[CALIB]\nC=4\n");
+    const IniFile plain(path), read(path);
+    read.BeginRead();
+    for (const char* section : {"Calib", "calib", "Other", "None"})
+        for (const char* key : {"A", "a", "B", "C", "c", "stray"}) {
+            SCOPED_TRACE(std::string(section) + "/" + key);
+            EXPECT_EQ(read.ReadInt(section, key, -7), plain.ReadInt(section, key, -7));
+            EXPECT_EQ(read.ReadDouble(section, key, -7), plain.ReadDouble(section, key, -7));
+        }
+    EXPECT_EQ(read.ReadInt("Calib", "A", 0), 1);
+    // The reading is kept until EndRead: a change of the file shows after it.
+    ASSERT_TRUE(plain.WriteInt("Calib", "A", 5));
+    EXPECT_EQ(read.ReadInt("Calib", "A", 0), 1);
+    read.EndRead();
+    EXPECT_EQ(read.ReadInt("Calib", "A", 0), 5);
+}
+
 TEST(LangTexts, SectionTextsMissingIdsAndCaptions) {
     plaquet::test::TempDir dir;
     std::string path = dir.write("lang.ini", "[CameraManager]\n10000=相机\n[Calib_NinePointCalibUI]\n"

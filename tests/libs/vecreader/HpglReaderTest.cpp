@@ -140,6 +140,90 @@ INSTANTIATE_TEST_SUITE_P(
              {0, 0, 25.4, 0}, "vamp#38"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A run that ends less than one plotter unit (0.025 mm at 1016 units per
+// inch) from its start is closed and ends on its start; one unit or more is
+// an opening. The same at another resolution (100 units per inch).
+TEST(HpglReader, RunsEndingWithinOneUnitOfTheirStartClose) {
+    struct Gap {
+        const char* lastPoint;
+        double unitsPerInch;
+        bool closed;
+    } cases[] = {
+        {"0.63,0", 1016, true}, {"0.99,0", 1016, true},    {"0.6,0.79", 1016, true},
+        {"1,0", 1016, false},   {"0.6,0.81", 1016, false}, {"2,0", 1016, false},
+        {"0.99,0", 100, true},  {"1,0", 100, false},
+    };
+    for (const Gap& g : cases) {
+        const std::string plot =
+            std::string("IN;PU0,0;PD400,0,400,400,0,400,") + g.lastPoint + ";PU;";
+        SCOPED_TRACE(plot + " at " + std::to_string(g.unitsPerInch));
+        VecReadResult r = readVectorData(plot, g.unitsPerInch);
+        ASSERT_TRUE(r.ok()) << r.error;
+        const ContourNode& c = r.pieces[0].layers[0].contours[0];
+        EXPECT_EQ(c.closed(), g.closed ? 1u : 0u);
+        if (g.closed) {
+            EXPECT_EQ(c.segments.back().x1(), 0.0);
+            EXPECT_EQ(c.segments.back().y1(), 0.0);
+        }
+    }
+}
+
+// PE data with bytes no encoding produces (a plot re-encoded as text) is
+// never read as numbers: the instruction is left out, and what follows
+// reads only when it starts from a known point.
+TEST(HpglReader, DamagedEncodedPolylinesAreLeftOutOrRefused) {
+    const std::string good = "PE<=" + pe(0) + pe(0) + pe(1016) + pe(0) + pe(0) + pe(1016) + ";";
+    std::string damaged = "PE<=" + pe(2032) + pe(0) + pe(1016) + "\x85" + pe(0) + pe(0) + ";";
+    const std::string prefix = "IN;SP1;";
+    {
+        // Damaged, then a plot that moves absolutely with the pen up: read,
+        // with a note that counts what was left out and where.
+        const std::string plot = prefix + damaged + damaged + good + "PU0,0;PD0,1016;";
+        VecReadResult r = readVectorData(plot, 1016);
+        ASSERT_TRUE(r.ok()) << r.error;
+        EXPECT_EQ(shapeOf(r.pieces), "1: oL2 oL1");
+        ASSERT_EQ(r.notes.size(), 1u);
+        const size_t at = prefix.size() + damaged.find('\x85');
+        EXPECT_NE(r.notes[0].find("2 PE (encoded polyline) instructions were left out"),
+                  std::string::npos)
+            << r.notes[0];
+        EXPECT_NE(r.notes[0].find("byte " + std::to_string(at)), std::string::npos) << r.notes[0];
+    }
+    struct Refused {
+        const char* name;
+        std::string plot;
+    } refused[] = {
+        // Drawing on from where the damaged data left the pen.
+        {"pen down after", prefix + damaged + "PD0,1016;"},
+        {"relative PE after", prefix + damaged + "PE" + pe(1016) + pe(0) + ";"},
+        {"relative move after", prefix + damaged + "PR;PU10,10;PA;PD0,0;"},
+        {"circle after", prefix + damaged + "CI100;"},
+        // Nothing but damaged data.
+        {"all damaged", prefix + damaged + damaged},
+        // Bytes 0x80 to 0x9F: a plot written again through a text encoding.
+        {"re-encoded", prefix + "PE<=" + pe(1016) + "\xc2\x9f" + pe(0) + ";PD0,0;"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        VecReadResult r = readVectorData(c.plot, 1016);
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(r.pieces.empty());
+        EXPECT_NE(
+            r.error.find("PE (encoded polyline) data is damaged from byte " +
+                         std::to_string(prefix.size() +
+                                        c.plot.substr(prefix.size()).find_first_of("\x85\x9f"))),
+            std::string::npos)
+            << r.error;
+    }
+    // Undamaged PE, flags sent with the high bit set (eight-bit channels).
+    const std::string highFlags =
+        std::string("IN;SP1;PE\xbc\xbd") + pe(0) + pe(0) + pe(1016) + pe(0) + ";";
+    VecReadResult r = readVectorData(highFlags, 1016);
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_TRUE(r.notes.empty());
+    EXPECT_EQ(shapeOf(r.pieces), "1: oL1");
+}
+
 TEST(HpglReader, LayerColoursComeFromPenTableOrPc) {
     VecReadResult r = readVectorData(
         "IN;PC2,10,20,300;SP4;PU0,0;PD10,0;SP2;PD10,10;SP9;PD0,10;", 1016);

@@ -260,6 +260,24 @@ TEST(ProjectorLayout, LibraryPanelComesBackToItsSavedSpotOnlyWhenItStillFits) {
     EXPECT_EQ(placeLibraryPanel(b, 900, narrow), (ScreenRect{1500, 40, 900, 250}));
 }
 
+TEST(ProjectorLayout, LibraryPanelShowsOnTheProjectorWindow) {
+    const ScreenRect projector{1920, 0, 800, 500};
+    const struct {
+        const char* what;
+        ScreenRect current, expected;
+    } cases[] = {
+        {"moved by the operator, on the window: stays", {2000, 120, 600, 250}, {2000, 120, 600, 250}},
+        {"placed before the projector moved to its screen", {0, 0, 600, 250}, {1920, 0, 600, 250}},
+        {"hanging over the right edge", {2200, 0, 600, 250}, {1920, 0, 600, 250}},
+        {"wider than the window", {1920, 0, 3840, 250}, {1920, 0, 800, 250}},
+        {"higher than the window", {1920, 0, 600, 900}, {1920, 0, 600, 500}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(libraryPanelOnProjector(projector, c.current), c.expected) << c.what;
+    EXPECT_EQ(libraryPanelOnProjector({0, 0, 0, 0}, {5, 6, 7, 8}), (ScreenRect{5, 6, 7, 8}))
+        << "no window to show it on: left where it is";
+}
+
 TEST(ProjectorLayout, PieceUnderAProjectorPixel) {
     const std::vector<PiecePixelRect> rects = {
         {10, 10, 50, 40}, {}, {40, 30, 90, 80}, {0, 0, 0, 0}};

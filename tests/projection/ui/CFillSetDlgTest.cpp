@@ -3,6 +3,7 @@
 // messages, OK saving fill_cfg.ini (deleting it when empty), Cancel undoing.
 #include "projection/ui/CFillSetDlg.h"
 #include "projection/ui/CPrjColorSetDlg.h"
+#include "platform/IniDocument.h"
 #include "settings/LanguageTable.h"
 #include "tests/WidgetFind.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace plaquet {
 namespace {
@@ -114,6 +116,24 @@ TEST_F(FillDialog, NameModeShowsTheNameListAndExportAddsTheExtension) {
     dlg.exportFile();
     EXPECT_TRUE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists(target + ".ficfg"));
+}
+
+TEST_F(FillDialog, AnUnknownFillTypeIsBySizeInTheFillTheDialogAndAfterOk) {
+    // Pieces are filled and labels grouped by size unless the file says 1;
+    // the dialog must show that, and OK must not turn it into "by name".
+    for (const char* type : {"2", "-1", "x"}) {
+        std::ofstream(path) << "[fill_set]\r\ncount=1\r\nfill_type=" << type
+                            << "\r\n[fill1]\r\nsize=38\r\nenable=1\r\ncolor=65280\r\n";
+        ASSERT_TRUE(fill.load(path)) << type;
+        EXPECT_EQ(fill.mode, FillColors::kBySize) << type;
+        EXPECT_EQ(fill.colorFor("Toe", "38"), 65280u) << type;
+        CFillSetDlg dlg(fill, path, texts);
+        EXPECT_TRUE(dlg.sizeList()->isVisibleTo(&dlg)) << type;
+        EXPECT_FALSE(dlg.nameList()->isVisibleTo(&dlg)) << type;
+        dlg.accept();
+        EXPECT_EQ(fill.mode, FillColors::kBySize) << type;
+        EXPECT_EQ(IniDocument::load(path).value("fill_set", "fill_type"), "0") << type;
+    }
 }
 
 } // namespace

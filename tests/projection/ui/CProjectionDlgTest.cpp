@@ -2,6 +2,7 @@
 // forwarded from the projection reaches the layout engine as canvas input,
 // the static layer is cached, and the window and its panels are placed.
 #include "projection/ui/CProjectionDlg.h"
+#include "io/ui/CTransFormDlg.h"
 #include "projection/ui/CPrjGraphicLibDlg.h"
 #include "settings/AppState.h"
 #include "tests/platform/TempDir.h"
@@ -9,7 +10,9 @@
 #include "tools/common/SamplePieces.h"
 #include "workspace/ui/CITSViewDlg.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -226,6 +229,61 @@ TEST(CProjectionDlg, RightClickOnTheProjectorRemovesThePieceItsPixelsShow) {
     EXPECT_TRUE(s.project.placed.empty()) << "the piece shown there goes";
     EXPECT_EQ(s.project.drawings[0].counts[0].leftCompleted(), completed - 1);
     EXPECT_EQ(s.canvas.workspace()->removalHistorySize(), 1u);
+}
+
+TEST(CProjectionDlg, LibraryPanelOpensOnTheProjectorByKeyOrMenuAndGoesWithIt) {
+    Station s(true, oneKeystonedProjector()); // 800 x 500 at (1920, 0)
+    CPrjGraphicLibDlg* panel = s.projector->libraryPanel();
+    // The companion moves the projector to another screen after start-up.
+    s.state.machine.calibration.block.desktopLeft = 3000;
+    s.state.machine.calibration.block.desktopTop = 40;
+    s.projector->calibrationChanged();
+    ASSERT_EQ(s.projector->geometry(), QRect(3000, 40, 800, 500));
+
+    // F4 from the projector opens the panel at the projector's top edge.
+    s.projector->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s.projector));
+    QTest::keyClick(s.projector->windowHandle(), Qt::Key_F4);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), QRect(3000, 40, 800, 250));
+    EXPECT_EQ(panel->visibility().drawings(), int(s.project.drawings.size())) << "brought up to date";
+    QTest::keyClick(s.projector->windowHandle(), Qt::Key_F4);
+    EXPECT_FALSE(panel->isVisible()) << "the key closes it again";
+
+    // Ctrl + right click opens the projector's menu instead of reaching the layout.
+    const size_t placed = s.project.placed.size();
+    QTest::mouseClick(s.projector->windowHandle(), Qt::RightButton, Qt::ControlModifier, {400, 300});
+    QApplication::processEvents();
+    ASSERT_TRUE(s.projector->contextMenu() && s.projector->contextMenu()->isVisible());
+    EXPECT_EQ(s.project.placed.size(), placed);
+    s.projector->contextMenu()->hide();
+    s.projector->libraryAction()->trigger();
+    EXPECT_TRUE(panel->isVisible());
+
+    // Hiding the projection takes its panels with it.
+    s.projector->exportPanel()->show();
+    s.projector->hide();
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_FALSE(s.projector->exportPanel()->isVisible());
+}
+
+TEST(CProjectionDlg, APiecePickedInItsLibraryIsNamedOnTheProjection) {
+    Station s(true);
+    send(s.projector, QEvent::MouseMove, {600, 350}); // the operator's pointer was on the material
+    QApplication::processEvents();
+    s.projector->showLibraryPanel();
+    CPrjGraphicLibDlg* panel = s.projector->libraryPanel();
+    const CellRect r = panel->layout().cellRect(0, 1);
+    QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, {r.left + 80, r.top + 40});
+    ASSERT_EQ(s.project.selection.piece, 1);
+    const PieceCount& c = s.project.drawings[0].counts[1];
+    EXPECT_TRUE(s.projector->statusMessage().startsWith(QString::fromStdString(c.name())))
+        << s.projector->statusMessage().toStdString();
+    // The move before the pick does not wipe the name unseen: it is drawn.
+    const QImage withName = s.projector->grabFrame();
+    EXPECT_FALSE(s.projector->statusMessage().isEmpty());
+    s.projector->setStatusMessage({});
+    EXPECT_NE(s.projector->grabFrame(), withName);
 }
 
 } // namespace

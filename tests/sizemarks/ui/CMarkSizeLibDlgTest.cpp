@@ -2,6 +2,7 @@
 // follow the library's rules, OK saves and Cancel puts everything back.
 #include "sizemarks/ui/CMarkSizeLibDlg.h"
 
+#include "platform/IniDocument.h"
 #include "settings/LanguageTable.h"
 
 #include "../../WidgetFind.h"
@@ -12,6 +13,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
 
 using namespace plaquet;
 using test::byControlId;
@@ -97,4 +101,23 @@ TEST(CMarkSizeLibDlg, OkSavesTheFileAndCancelRestoresTheLibrary) {
     back.load(path);
     ASSERT_EQ(back.entries.size(), 2u);
     EXPECT_EQ(back.entries[0].height, 7.0);
+}
+
+TEST(CMarkSizeLibDlg, OkSaysWhenTheLibraryIsNotSavedOverAFileItCouldNotRead) {
+    test::TempDir dir;
+    const std::string path = dir.write("size_lib.ini", "[size_lib]\ncount=1\n");
+    std::filesystem::resize_file(path, IniDocument::kMaxFileBytes + 1);
+    SizeLibrary lib;
+    lib.load(path);
+    LanguageTable texts;
+    std::vector<QString> messages;
+    CMarkSizeLibDlg::showMessage = [&](QWidget*, const QString&, const QString& m) { messages.push_back(m); };
+    {
+        CMarkSizeLibDlg dlg(lib, path, texts);
+        byTextId<QPushButton>(&dlg, 1)->click();
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith("100320")) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(path)));
+    EXPECT_EQ(std::filesystem::file_size(path), IniDocument::kMaxFileBytes + 1);
 }

@@ -1,0 +1,479 @@
+// The fill: a constructive pass that scans the free space column by column
+// and slides each piece into contact, then rounds of ruin and recreate on
+// every thread (remove the pieces in a window, fill the window again from the
+// pieces still to place, keep the result when it holds at least as much).
+// In a strip problem the length is cut step by step and the same moves bring
+// the pieces that no longer fit back in.
+#include "nesting/core/FreeSpace.h"
+#include "nesting/core/NestProblem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace plaquet::nesting {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Iterations of one thread in one round: a fixed amount of work, so that a
+// round's outcome depends on the seed and the thread count only.
+constexpr int kIterationsPerRound = 24;
+// Rounds without success before a strip's length is cut by less.
+constexpr int kStripPatience = 6;
+
+class Random {
+public:
+    explicit Random(uint64_t seed) : mState(seed) {}
+    uint64_t next() {
+        // splitmix64
+        uint64_t z = (mState += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
+    double uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+    int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
+
+private:
+    uint64_t mState;
+};
+
+struct Direction {
+    bool xMajor = true; // columns (x outer) or rows (y outer)
+    bool xAsc = true, yAsc = true;
+};
+
+struct State {
+    Layout layout;
+    std::vector<int> remaining; // per type * 2 + foot
+};
+
+class Engine {
+public:
+    Engine(const NestProblem& p, double stripLength)
+        : mProblem(p), mSpace(p, stripLength), mVariants(makeVariants(p, mSpace.halfGap())) {
+        mVariantsOf.resize(p.types.size() * 2);
+        for (int i = 0; i < static_cast<int>(mVariants.size()); ++i) {
+            const Variant& v = mVariants[i];
+            mVariantsOf[v.type * 2 + v.foot].push_back(i);
+        }
+        double sum = 0;
+        int n = 0;
+        for (const Variant& v : mVariants) {
+            sum += v.area;
+            ++n;
+        }
+        mTypical = n > 0 ? std::sqrt(sum / n) : 1.0;
+        mKeyArea.assign(mVariantsOf.size(), 0);
+        for (size_t k = 0; k < mVariantsOf.size(); ++k)
+            if (!mVariantsOf[k].empty())
+                mKeyArea[k] = mVariants[mVariantsOf[k].front()].area;
+    }
+
+    State emptyState() const {
+        State s{Layout(mSpace, mVariants), std::vector<int>(mVariantsOf.size(), 0)};
+        for (size_t t = 0; t < mProblem.types.size(); ++t)
+            for (int f = 0; f < 2; ++f)
+                if (!mVariantsOf[t * 2 + f].empty())
+                    s.remaining[t * 2 + f] = std::max(0, mProblem.types[t].quantity[f]);
+        return s;
+    }
+
+    int totalPieces() const {
+        int n = 0;
+        for (size_t t = 0; t < mProblem.types.size(); ++t)
+            for (int f = 0; f < 2; ++f)
+                if (!mVariantsOf[t * 2 + f].empty())
+                    n += std::max(0, mProblem.types[t].quantity[f]);
+        return n;
+    }
+
+    const FreeSpace& space() const { return mSpace; }
+    const std::vector<Variant>& variants() const { return mVariants; }
+
+    // The first free position of the variant in the window in scan order,
+    // slid against its neighbours.
+    bool findPosition(const Layout& layout, int vi, const Box& window, Direction d, double& outX,
+                      double& outY) const {
+        const Variant& v = mVariants[vi];
+        const Box& area = mSpace.box();
+        const double xlo = std::max(window.minX, area.minX) - v.box.minX;
+        const double xhi = std::min({window.maxX, area.maxX, layout.limitX}) - v.box.maxX;
+        const double ylo = std::max(window.minY, area.minY) - v.box.minY;
+        const double yhi = std::min(window.maxY, area.maxY) - v.box.maxY;
+        if (xlo > xhi || ylo > yhi)
+            return false;
+        const double step = stepOf(v);
+        const int nx = static_cast<int>((xhi - xlo) / step) + 1;
+        const int ny = static_cast<int>((yhi - ylo) / step) + 1;
+        const int na = d.xMajor ? nx : ny, nb = d.xMajor ? ny : nx;
+        for (int a = 0; a < na; ++a)
+            for (int b = 0; b < nb; ++b) {
+                const int ix = d.xMajor ? a : b, iy = d.xMajor ? b : a;
+                const double x = d.xAsc ? xlo + ix * step : xhi - ix * step;
+                const double y = d.yAsc ? ylo + iy * step : yhi - iy * step;
+                if (!layout.fits(vi, x, y))
+                    continue;
+                outX = x;
+                outY = y;
+                refine(layout, vi, d, step, outX, outY);
+                return true;
+            }
+        return false;
+    }
+
+    double score(int vi, double x, double y, Direction d) const {
+        const Box& b = mVariants[vi].box;
+        const double ex = d.xAsc ? b.maxX + x : -(b.minX + x);
+        const double ey = d.yAsc ? b.maxY + y : -(b.minY + y);
+        return d.xMajor ? ex + 0.1 * ey : ey + 0.1 * ex;
+    }
+
+    // Places one copy of the key (type * 2 + foot) at its best turn; the new
+    // item's id, or -1.
+    int placeOne(State& s, int key, const Box& window, Direction d) const {
+        int bestV = -1;
+        double bestX = 0, bestY = 0, bestScore = 0;
+        for (int vi : mVariantsOf[key]) {
+            double x, y;
+            if (!findPosition(s.layout, vi, window, d, x, y))
+                continue;
+            const double sc = score(vi, x, y, d);
+            if (bestV < 0 || sc < bestScore) {
+                bestV = vi;
+                bestX = x;
+                bestY = y;
+                bestScore = sc;
+            }
+        }
+        if (bestV < 0)
+            return -1;
+        --s.remaining[key];
+        return s.layout.add(bestV, bestX, bestY);
+    }
+
+    std::vector<int> keysByArea() const {
+        std::vector<int> keys;
+        for (int k = 0; k < static_cast<int>(mVariantsOf.size()); ++k)
+            if (!mVariantsOf[k].empty())
+                keys.push_back(k);
+        std::stable_sort(keys.begin(), keys.end(),
+                         [&](int a, int b) { return mKeyArea[a] > mKeyArea[b]; });
+        return keys;
+    }
+
+    // Largest pieces first, left and right foot in turn; a key that found no
+    // place is not tried again (the free space only shrinks).
+    template <typename Stop> void construct(State& s, Direction d, const Stop& stopped) const {
+        const Box all = mSpace.box();
+        std::vector<int> keys = keysByArea();
+        std::vector<bool> failed(mVariantsOf.size(), false);
+        // Pair the two feet of a type so that they alternate.
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const int type = keys[i] / 2;
+            int other = -1;
+            for (size_t j = i + 1; j < keys.size(); ++j)
+                if (keys[j] / 2 == type)
+                    other = keys[j];
+            if (other >= 0)
+                keys.erase(std::find(keys.begin() + i + 1, keys.end(), other));
+            const int pair[2] = {keys[i], other};
+            bool any = true;
+            while (any) {
+                any = false;
+                for (int key : pair) {
+                    if (key < 0 || failed[key] || s.remaining[key] <= 0)
+                        continue;
+                    if (stopped())
+                        return;
+                    if (placeOne(s, key, all, d) >= 0)
+                        any = true;
+                    else
+                        failed[key] = true;
+                }
+            }
+        }
+    }
+
+    // One ruin and recreate move; true when kept.
+    bool iterate(State& s, Random& rng) const {
+        const Box& area = mSpace.box();
+        std::vector<int> alive;
+        for (int id = 0; id < static_cast<int>(s.layout.items().size()); ++id)
+            if (s.layout.alive(id))
+                alive.push_back(id);
+        const double right = std::min(area.maxX, s.layout.limitX);
+        double cx, cy;
+        if (!alive.empty() && rng.uniform() < 0.6) {
+            const Box b = s.layout.itemBox(alive[rng.below(static_cast<int>(alive.size()))]);
+            cx = (b.minX + b.maxX) / 2;
+            cy = (b.minY + b.maxY) / 2;
+        } else {
+            cx = rng.uniform(area.minX, right);
+            cy = rng.uniform(area.minY, area.maxY);
+        }
+        const double r = mTypical * rng.uniform(0.5, 1.4);
+        const Box ruin{cx - r, cy - r, cx + r, cy + r};
+        const double before = s.layout.placedArea();
+        std::vector<Layout::Item> removed;
+        for (int id : alive) {
+            const Box b = s.layout.itemBox(id);
+            const double mx = (b.minX + b.maxX) / 2, my = (b.minY + b.maxY) / 2;
+            if (mx < ruin.minX || mx > ruin.maxX || my < ruin.minY || my > ruin.maxY)
+                continue;
+            const Layout::Item it = s.layout.items()[id];
+            removed.push_back(it);
+            const Variant& v = mVariants[it.variant];
+            ++s.remaining[v.type * 2 + v.foot];
+            s.layout.remove(id);
+        }
+        // Recreate: the pieces to place, largest first with some noise.
+        std::vector<std::pair<double, int>> order;
+        for (int k = 0; k < static_cast<int>(mVariantsOf.size()); ++k)
+            if (s.remaining[k] > 0)
+                order.push_back({mKeyArea[k] * rng.uniform(0.7, 1.3), k});
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+            return a.first > b.first || (a.first == b.first && a.second < b.second);
+        });
+        Direction d;
+        d.xMajor = rng.uniform() < 0.5;
+        d.xAsc = mProblem.strip ? true : rng.uniform() < 0.5;
+        d.yAsc = rng.uniform() < 0.5;
+        const double grow = r * 0.5;
+        const Box window{ruin.minX - grow, ruin.minY - grow, ruin.maxX + grow, ruin.maxY + grow};
+        std::vector<int> added;
+        for (const auto& entry : order) {
+            const int key = entry.second;
+            while (s.remaining[key] > 0) {
+                const int id = placeOne(s, key, window, d);
+                if (id < 0)
+                    break;
+                added.push_back(id);
+            }
+        }
+        if (s.layout.placedArea() >= before - 1e-9 * std::max(before, 1.0))
+            return true;
+        // Undo: take out what was added, put back what was removed where it was.
+        for (int id : added) {
+            const Variant& v = mVariants[s.layout.items()[id].variant];
+            ++s.remaining[v.type * 2 + v.foot];
+            s.layout.remove(id);
+        }
+        for (const Layout::Item& it : removed) {
+            const Variant& v = mVariants[it.variant];
+            --s.remaining[v.type * 2 + v.foot];
+            s.layout.add(it.variant, it.x, it.y);
+        }
+        return false;
+    }
+
+    // Tries every piece still to place anywhere (smallest first): room a
+    // move opened elsewhere is used.
+    void insertMore(State& s, Direction d) const {
+        std::vector<int> keys = keysByArea();
+        std::reverse(keys.begin(), keys.end());
+        for (int key : keys)
+            while (s.remaining[key] > 0 && placeOne(s, key, mSpace.box(), d) >= 0)
+                ;
+    }
+
+private:
+    double stepOf(const Variant& v) const {
+        const double size = std::min(v.box.maxX - v.box.minX, v.box.maxY - v.box.minY);
+        return std::max(size / 12, 1e-3);
+    }
+
+    void refine(const Layout& layout, int vi, Direction d, double step, double& x,
+                double& y) const {
+        const double tol = step / 64;
+        const double sx = d.xAsc ? -1 : 1, sy = d.yAsc ? -1 : 1;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int axis = 0; axis < 2; ++axis) {
+                const bool alongX = d.xMajor ? axis == 1 : axis == 0;
+                const double ux = alongX ? sx : 0, uy = alongX ? 0 : sy;
+                for (double len = step; len >= tol; len /= 2) {
+                    int guard = 0;
+                    while (guard++ < 64 && layout.fits(vi, x + ux * len, y + uy * len)) {
+                        x += ux * len;
+                        y += uy * len;
+                    }
+                }
+            }
+    }
+
+    const NestProblem& mProblem;
+    FreeSpace mSpace;
+    std::vector<Variant> mVariants;
+    std::vector<std::vector<int>> mVariantsOf;
+    std::vector<double> mKeyArea;
+    double mTypical = 1;
+};
+
+// An upper bound of the strip's length: every piece side by side.
+double stripStart(const NestProblem& p) {
+    double length = 0;
+    for (const PieceType& t : p.types)
+        for (int f = 0; f < 2; ++f)
+            if (t.quantity[f] > 0 && !t.outline[f].empty()) {
+                const Box b = boxOf(t.outline[f]);
+                length += (std::max(b.maxX - b.minX, b.maxY - b.minY) + p.gap) * t.quantity[f];
+            }
+    return std::max(length, 1.0);
+}
+
+// Pieces reaching past the strip's new end go back to the pieces to place.
+void cutStrip(State& s, const std::vector<Variant>& variants, double limit) {
+    s.layout.limitX = limit;
+    for (int id = 0; id < static_cast<int>(s.layout.items().size()); ++id)
+        if (s.layout.alive(id) && s.layout.itemBox(id).maxX > limit) {
+            const Variant& v = variants[s.layout.items()[id].variant];
+            ++s.remaining[v.type * 2 + v.foot];
+            s.layout.remove(id);
+        }
+}
+
+bool allPlaced(const State& s) {
+    for (int r : s.remaining)
+        if (r > 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+FillResult fill(const NestProblem& problem, const FillOptions& options) {
+    const auto start = Clock::now();
+    const auto deadline =
+        start + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(std::max(0.0, options.seconds)));
+    auto stopped = [&] {
+        return (options.stop && options.stop->load(std::memory_order_relaxed)) ||
+               Clock::now() >= deadline;
+    };
+    const Engine engine(problem, problem.strip ? stripStart(problem) : 0.0);
+    const int threads = std::max(1, options.threads);
+    const int total = engine.totalPieces();
+
+    FillProgress best;
+    best.totalPieces = total;
+    auto report = [&](const State& s, int rounds, bool finished) {
+        best.placements.clear();
+        for (const Layout::Item& it : s.layout.items()) {
+            if (it.variant < 0)
+                continue;
+            const Variant& v = engine.variants()[it.variant];
+            best.placements.push_back({v.type, v.foot, v.rotation, it.x, it.y});
+        }
+        best.placedPieces = s.layout.count();
+        best.placedArea = s.layout.placedArea();
+        if (problem.strip) {
+            best.length = s.layout.rightEnd();
+            best.freeArea = best.length * problem.stripHeight;
+        } else {
+            best.freeArea = engine.space().freeArea();
+        }
+        best.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        best.rounds = rounds;
+        best.finished = finished;
+        if (options.progress)
+            options.progress(best);
+    };
+
+    State current = engine.emptyState();
+    engine.construct(current, Direction{}, stopped);
+    report(current, 0, false);
+    State solution = current; // strip: the shortest layout with every piece
+
+    double shrink = 0.02;
+    int failures = 0;
+    if (problem.strip && allPlaced(current))
+        cutStrip(current, engine.variants(), solution.layout.rightEnd() * (1 - shrink));
+
+    int round = 0;
+    while (!stopped() && (options.maxRounds <= 0 || round < options.maxRounds)) {
+        if (problem.strip && !allPlaced(solution))
+            break; // not every piece fits the strip's height
+        if (!problem.strip && allPlaced(current))
+            break; // every piece is in: nothing left to improve
+        std::vector<State> work(threads, current);
+        auto run = [&](int t) {
+            Random rng(options.seed * 0x100000001B3ull + static_cast<uint64_t>(round) * 7919u +
+                       static_cast<uint64_t>(t) * 104729u);
+            State& s = work[t];
+            for (int k = 0; k < kIterationsPerRound; ++k) {
+                if (stopped() || (problem.strip && allPlaced(s)))
+                    break;
+                engine.iterate(s, rng);
+                if (k % 8 == 7)
+                    engine.insertMore(s, Direction{});
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back(run, t);
+        run(0);
+        for (std::thread& th : pool)
+            th.join();
+        ++round;
+        // The round's best: all pieces in (strip), else the most area; the
+        // lowest thread on a tie.
+        int pick = 0;
+        for (int t = 1; t < threads; ++t) {
+            const bool doneT = allPlaced(work[t]), donePick = allPlaced(work[pick]);
+            if ((problem.strip && doneT && !donePick) ||
+                (doneT == donePick &&
+                 work[t].layout.placedArea() > work[pick].layout.placedArea() + 1e-9))
+                pick = t;
+        }
+        if (!problem.strip) {
+            if (work[pick].layout.placedArea() > current.layout.placedArea() + 1e-9) {
+                current = std::move(work[pick]);
+                report(current, round, false);
+            } else {
+                current = std::move(work[pick]);
+            }
+            continue;
+        }
+        current = std::move(work[pick]);
+        if (allPlaced(current)) {
+            solution = current;
+            solution.layout.limitX = 1e300;
+            report(solution, round, false);
+            failures = 0;
+            cutStrip(current, engine.variants(), solution.layout.rightEnd() * (1 - shrink));
+        } else if (++failures >= kStripPatience) {
+            failures = 0;
+            shrink = std::max(shrink / 2, 0.001);
+            current = solution;
+            cutStrip(current, engine.variants(), solution.layout.rightEnd() * (1 - shrink));
+        }
+    }
+    report(problem.strip ? solution : current, round, true);
+    return best;
+}
+
+Ring placedOutline(const NestProblem& problem, const Placement& p) {
+    Ring r = rotated(problem.types.at(p.type).outline[p.foot], p.rotation);
+    for (Pt& q : r) {
+        q.x += p.dx;
+        q.y += p.dy;
+    }
+    return r;
+}
+
+double pieceArea(const NestProblem& problem, const Placement& p) {
+    return std::fabs(signedArea(problem.types.at(p.type).outline[p.foot]));
+}
+
+double freeAreaOf(const NestProblem& problem) {
+    double a = std::fabs(signedArea(problem.region));
+    for (const Ring& o : problem.obstacles)
+        a -= std::fabs(signedArea(o));
+    return a;
+}
+
+} // namespace plaquet::nesting
