@@ -260,7 +260,9 @@ void CProjectionDlg::rebuildStatic(const QSize& size) {
     ProjectorPainter painter(mMap);
     ProjectorScene scene{mProject, mWorkspace, mFill, mState.settings.fill_part != 0,
                          mState.settings.show_txt != 0};
+    scene.zoneColors = &mState.zoneColors;
     painter.drawFrame(p);
+    painter.drawLeather(p, scene);
     painter.drawPlaced(p, scene);
     mCacheState = 0;
 }
@@ -297,6 +299,11 @@ void CProjectionDlg::paintInto(QPainter& p, const QRect& target) {
         }
     }
     painter.drawHand(p, scene, hand);
+    if (mWorkspace && mWorkspace->leatherTool() == LeatherTool::DrawZone && mHavePointer) {
+        const LeatherEditor& e = mWorkspace->leatherEditor();
+        painter.drawZoneDraft(p, e.draft(), {mPointerMm.x, mPointerMm.y},
+                              mState.zoneColors.of(e.draftKind()));
+    }
 
     if (mWorkspace) {
         const CanvasProjectorConversion conv = conversion();
@@ -388,6 +395,9 @@ void CProjectionDlg::deliver(Input input, QPoint at, int wheelDelta) {
     case kRightDoubleClick:
         mWorkspace->rightDoubleClick(p, kSource);
         break;
+    case kLeftDoubleClick:
+        mWorkspace->leftDoubleClick(p, kSource);
+        break;
     case kWheel:
         mWorkspace->wheel(wheelDelta, p, kSource);
         break;
@@ -463,6 +473,12 @@ void CProjectionDlg::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         const QPoint raw = event->position().toPoint();
         post(kRightDoubleClick, QPoint(raw.x() - mCorrection.x, raw.y() - mCorrection.y));
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        const QPoint raw = event->position().toPoint();
+        mLeftDown = true;
+        post(kLeftDoubleClick, QPoint(raw.x() - mCorrection.x, raw.y() - mCorrection.y));
         return;
     }
     mousePressEvent(event);

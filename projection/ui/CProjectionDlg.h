@@ -44,7 +44,8 @@ public:
         kMiddleUp = 1030,
         kMove = 1031,
         kRightDoubleClick = 1032,
-        kWheel = 1033
+        kWheel = 1033,
+        kLeftDoubleClick = 1034, ///< closes a zone being drawn on the hide
     };
 
     /// `state` gives the calibration, the settings and the texts; read at
