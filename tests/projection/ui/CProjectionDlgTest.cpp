@@ -316,9 +316,10 @@ TEST(CProjectionDlg, ZonesAreDrawnAndRespectedThroughTheProjector) {
     }
     ASSERT_EQ(s.project.leather.zones.size(), 1u);
     for (int i = 0; i < 4; ++i) {
-        // Within a projector pixel or two of the corners.
-        EXPECT_NEAR(s.project.leather.zones[0].outline[size_t(i)].x, corners[i].x, 6);
-        EXPECT_NEAR(s.project.leather.zones[0].outline[size_t(i)].y, corners[i].y, 6);
+        // Within a few canvas pixels (2 mm each here) of the corners: the
+        // input reaches the engine as canvas pixels, as a drop's does.
+        EXPECT_NEAR(s.project.leather.zones[0].outline[size_t(i)].x, corners[i].x, 12);
+        EXPECT_NEAR(s.project.leather.zones[0].outline[size_t(i)].y, corners[i].y, 12);
     }
     s.canvas.workspace()->setLeatherTool(LeatherTool::None);
     s.canvas.applyWorkspaceRequests();
