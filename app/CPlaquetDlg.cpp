@@ -128,10 +128,14 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     // Fill files start where the last one was chosen, as other files do.
     CFillSetDlg::folders = &appState().recentFolders;
     // The settings dialog's "..." beside the fill check box.
-    CMoreSetDlg::openFillSettings = [projector = QPointer<CProjectionDlg>(mProjector)](QWidget* parent) {
+    CMoreSetDlg::openFillSettings = [projector = QPointer<CProjectionDlg>(mProjector),
+                                     canvas = QPointer<CITSViewDlg>(mCanvas)](QWidget* parent) {
         AppState& state = appState();
         CFillSetDlg dlg(state.fillColors, state.fillSettingsPath(), state.language, parent);
+        dlg.editZoneColors(state.zoneColors, state.zoneColorsPath());
         dlg.exec();
+        if (canvas)
+            canvas->redrawAll(); // the hide's and zones' colours
         if (projector) {
             projector->setCacheStale();
             projector->update();
@@ -456,6 +460,10 @@ void CPlaquetDlg::openProject() {
     mCanvas->clearAll();
     mProject = std::move(opened);
     afterProjectReplaced();
+    if (!outcome.note.empty()) {
+        std::fprintf(stderr, "MorvanePlaquet: %s: %s\n", qPrintable(path), outcome.note.c_str());
+        inform(text(textid::kHideFileNotRead) + "\n" + path);
+    }
 }
 
 void CPlaquetDlg::reportProjectFailure(const ProjectSession::Outcome& outcome,
@@ -807,7 +815,8 @@ void CPlaquetDlg::handleLayoutKey(int key, Qt::KeyboardModifiers, bool down) {
         {Qt::Key_Space, WorkspaceKey::Space}, {Qt::Key_Left, WorkspaceKey::Left},
         {Qt::Key_Right, WorkspaceKey::Right}, {Qt::Key_Up, WorkspaceKey::Up},
         {Qt::Key_Down, WorkspaceKey::Down},   {Qt::Key_A, WorkspaceKey::A},
-        {Qt::Key_Q, WorkspaceKey::Q},         {Qt::Key_Z, WorkspaceKey::Z}};
+        {Qt::Key_Q, WorkspaceKey::Q},         {Qt::Key_Z, WorkspaceKey::Z},
+        {Qt::Key_Escape, WorkspaceKey::Escape}};
     for (auto [qtKey, workspaceKey] : keys)
         if (qtKey == key)
             mCanvas->key(workspaceKey, down);

@@ -6,6 +6,8 @@
 #include "io/core/LayoutExport.h"
 #include "io/core/MaterialUse.h"
 #include "io/core/RecoveryStore.h"
+#include "leather/ui/CHideToolDlg.h"
+#include "settings/MessageTexts.h"
 #include "platform/TextCodec.h"
 #include "settings/AppState.h"
 #include "settings/FileFilter.h"
@@ -59,6 +61,19 @@ MainWindowExtras::MainWindowExtras(CPlaquetDlg& window) : QObject(&window), mWin
     mWindow.canvas()->statusLine = [this] { return statusLineText(); };
     connect(mWindow.toolbar(), &CBlockInfo::drawingExportRequested, this,
             &MainWindowExtras::exportDrawings);
+    connect(mWindow.toolbar(), &CBlockInfo::hideToolRequested, this,
+            &MainWindowExtras::openHideTools);
+}
+
+CHideToolDlg* MainWindowExtras::openHideTools() {
+    if (!mHideTool) {
+        mHideTool = new CHideToolDlg(*mWindow.canvas(), appState().language, &mWindow);
+        mHideTool->setObjectName(QStringLiteral("hideTools"));
+    }
+    mHideTool->show();
+    mHideTool->raise();
+    mHideTool->detect();
+    return mHideTool;
 }
 
 MainWindowExtras::~MainWindowExtras() = default;
@@ -67,7 +82,8 @@ QString MainWindowExtras::materialUseLine() const {
     const MaterialUse use =
         materialUse(mWindow.project(), mWindow.canvas()->machineHeightMm(), kindRules());
     return QString::fromStdString(formatMaterialUse(use, text(kTextUsedLength).toStdString(),
-                                                    text(kTextUtilisation).toStdString()));
+                                                    text(kTextUtilisation).toStdString(),
+                                                    text(textid::kHideUtilisation).toStdString()));
 }
 
 QString MainWindowExtras::statusLineText() const {

@@ -279,6 +279,9 @@ CProjectionDlg::StaticStamp CProjectionDlg::stampOfScene() const {
         stamp.fillSizes = mFill->sizes;
         stamp.fillNames = mFill->names;
     }
+    if (mProject)
+        stamp.leather = mProject->leather;
+    stamp.zoneColors = mState.zoneColors;
     return stamp;
 }
 
@@ -292,6 +295,7 @@ void CProjectionDlg::rebuildStatic(const QSize& size) {
         now.fillPart == mStamp.fillPart && now.movingGroup == mStamp.movingGroup &&
         now.selection == mStamp.selection && now.fillMode == mStamp.fillMode &&
         now.fillSizes == mStamp.fillSizes && now.fillNames == mStamp.fillNames &&
+        now.leather == mStamp.leather && now.zoneColors == mStamp.zoneColors &&
         mProject->placed.size() >= mStamp.pieces.size()) {
         first = mStamp.pieces.size();
         for (size_t i = 0; i < first; ++i)
@@ -311,8 +315,11 @@ void CProjectionDlg::rebuildStatic(const QSize& size) {
     ProjectorPainter painter(mMap);
     ProjectorScene scene{mProject, mWorkspace, mFill, mState.settings.fill_part != 0,
                          mState.settings.show_txt != 0};
-    if (first == 0)
+    scene.zoneColors = &mState.zoneColors;
+    if (first == 0) {
         painter.drawFrame(p);
+        painter.drawLeather(p, scene);
+    }
     painter.drawPlaced(p, scene, first);
     mCacheState = 0;
     // The name table grows while drawing: the stamp is taken after it.
@@ -355,6 +362,11 @@ void CProjectionDlg::paintInto(QPainter& p, const QRect& target) {
         }
     }
     painter.drawHand(p, scene, hand);
+    if (mWorkspace && mWorkspace->leatherTool() == LeatherTool::DrawZone && mHavePointer) {
+        const LeatherEditor& e = mWorkspace->leatherEditor();
+        painter.drawZoneDraft(p, e.draft(), {mPointerMm.x, mPointerMm.y},
+                              mState.zoneColors.of(e.draftKind()));
+    }
 
     if (mWorkspace) {
         const CanvasProjectorConversion conv = conversion();
@@ -446,6 +458,9 @@ void CProjectionDlg::deliver(Input input, QPoint at, int wheelDelta) {
     case kRightDoubleClick:
         mWorkspace->rightDoubleClick(p, kSource);
         break;
+    case kLeftDoubleClick:
+        mWorkspace->leftDoubleClick(p, kSource);
+        break;
     case kWheel:
         mWorkspace->wheel(wheelDelta, p, kSource);
         break;
@@ -521,6 +536,12 @@ void CProjectionDlg::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         const QPoint raw = event->position().toPoint();
         post(kRightDoubleClick, QPoint(raw.x() - mCorrection.x, raw.y() - mCorrection.y));
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        const QPoint raw = event->position().toPoint();
+        mLeftDown = true;
+        post(kLeftDoubleClick, QPoint(raw.x() - mCorrection.x, raw.y() - mCorrection.y));
         return;
     }
     mousePressEvent(event);

@@ -4,10 +4,12 @@
 // input to the layout engine as the canvas's own, converted to canvas pixels.
 #pragma once
 
+#include "model/LeatherHide.h"
 #include "model/PlacedLayout.h"
 #include "projection/core/FillColors.h"
 #include "projection/core/ProjectorLayout.h"
 #include "projection/core/ProjectorMap.h"
+#include "projection/core/ZoneColors.h"
 #include "workspace/core/CanvasView.h"
 #include "workspace/core/LayoutWorkspace.h"
 #include "workspace/core/ProjectorLink.h"
@@ -46,7 +48,8 @@ public:
         kMiddleUp = 1030,
         kMove = 1031,
         kRightDoubleClick = 1032,
-        kWheel = 1033
+        kWheel = 1033,
+        kLeftDoubleClick = 1034, ///< closes a zone being drawn on the hide
     };
 
     /// `state` gives the calibration, the settings and the texts; read at
@@ -175,6 +178,8 @@ private:
         std::vector<size_t> selection;
         int32_t fillMode = 0;
         std::vector<FillEntry> fillSizes, fillNames;
+        LeatherHide leather; ///< the hide and zones lie under the pieces
+        ZoneColors zoneColors;
         struct Piece {
             PlacementRecord record;
             size_t segmentCount = 0;

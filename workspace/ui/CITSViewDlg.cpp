@@ -11,6 +11,7 @@
 #include "platform/qt/NarrowText.h"
 #include "platform/qt/TextIds.h"
 #include "workspace/core/LibraryLabel.h"
+#include "workspace/ui/LeatherDrawing.h"
 #include "workspace/ui/PieceDrawing.h"
 
 #include <QAction>
@@ -224,6 +225,11 @@ double CITSViewDlg::machineHeightMm() const {
     return h > 0 ? h : 900;
 }
 
+void CITSViewDlg::setHideCandidate(std::optional<Hide> hide) {
+    mHideCandidate = std::move(hide);
+    redrawAll();
+}
+
 void CITSViewDlg::SetPhoto(const QString& path, double xMm, double yMm, double widthMm,
                            double heightMm) {
     if (!QFileInfo(path).isFile())
@@ -283,6 +289,7 @@ void CITSViewDlg::clearAll() {
     mPhotoState = 0;
     mPhotoPath.clear();
     mPhoto = QImage();
+    mHideCandidate.reset();
     mLayerDirty = 1;
     update();
     emit libraryRedrawRequested();
@@ -346,6 +353,9 @@ void CITSViewDlg::drawStaticLayer(QPainter& painter) {
 
     if (!mProject)
         return;
+    drawLeather(painter, mProject->leather, v, mState.zoneColors);
+    if (mHideCandidate)
+        drawHideCandidate(painter, *mHideCandidate, v, mState.zoneColors);
     std::vector<char> selected(mProject->placed.size(), 0);
     bool moving = false;
     if (mWorkspace) {
@@ -397,6 +407,8 @@ QString CITSViewDlg::hoverText() const {
 }
 
 void CITSViewDlg::drawDynamic(QPainter& painter) {
+    if (mWorkspace && mWorkspace->leatherTool() != LeatherTool::None)
+        drawLeatherEditing(painter, *mWorkspace, mView, mMouse, mState.zoneColors);
     if (!mWorkspace || !mMouseMoved)
         return;
     const CanvasView& v = mView;
@@ -557,7 +569,13 @@ void CITSViewDlg::mouseDoubleClickEvent(QMouseEvent* event) {
         serve();
         return;
     }
-    mousePressEvent(event); // the second press of a left or middle double click
+    if (event->button() == Qt::LeftButton && mWorkspace) {
+        mMouse = event->position().toPoint();
+        mWorkspace->leftDoubleClick(px(event));
+        serve();
+        return;
+    }
+    mousePressEvent(event); // the second press of a middle double click
 }
 
 void CITSViewDlg::wheelEvent(QWheelEvent* event) {

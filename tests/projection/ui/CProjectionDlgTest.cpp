@@ -322,3 +322,65 @@ TEST(CProjectionDlg, APiecePickedInItsLibraryIsNamedOnTheProjection) {
 
 } // namespace
 } // namespace plaquet
+
+namespace plaquet {
+namespace {
+
+// The projector's drops and clicks meet the hide as the canvas's do: a zone
+// drawn by clicks on the projected material (double click closes), a drop
+// refused on it, and the zone hatched in its colour on the projector.
+TEST(CProjectionDlg, ZonesAreDrawnAndRespectedThroughTheProjector) {
+    Station s(true);
+    auto projectorAt = [&](double xMm, double yMm) {
+        const auto px = s.projector->map().mapWithOffsets(xMm, yMm);
+        EXPECT_TRUE(px);
+        const ProjectorPx corr = s.projector->pointerCorrection();
+        return QPoint(px->x + corr.x, px->y + corr.y);
+    };
+    const QImage before = s.projector->grabFrame();
+    s.canvas.workspace()->setLeatherTool(LeatherTool::DrawZone, ZoneKind::Defect);
+    const PointMm corners[] = {{500, 300}, {700, 300}, {700, 500}, {500, 500}};
+    for (int i = 0; i < 4; ++i) {
+        const QPoint at = projectorAt(corners[i].x, corners[i].y);
+        send(s.projector, QEvent::MouseMove, at);
+        send(s.projector, i < 3 ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick, at,
+             Qt::LeftButton, Qt::LeftButton);
+        send(s.projector, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(s.project.leather.zones.size(), 1u);
+    for (int i = 0; i < 4; ++i) {
+        // Within a few canvas pixels (2 mm each here) of the corners: the
+        // input reaches the engine as canvas pixels, as a drop's does.
+        EXPECT_NEAR(s.project.leather.zones[0].outline[size_t(i)].x, corners[i].x, 12);
+        EXPECT_NEAR(s.project.leather.zones[0].outline[size_t(i)].y, corners[i].y, 12);
+    }
+    s.canvas.workspace()->setLeatherTool(LeatherTool::None);
+    s.canvas.applyWorkspaceRequests();
+    // Hatched in the defect's colour where nothing was drawn before.
+    const QImage after = s.projector->grabFrame();
+    int red = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y) && qRed(after.pixel(x, y)) > 200 &&
+                qGreen(after.pixel(x, y)) < 60)
+                ++red;
+    EXPECT_GT(red, 100);
+
+    s.canvas.takePiece(0, 0);
+    const QPoint at = projectorAt(600, 400);
+    send(s.projector, QEvent::MouseMove, at);
+    send(s.projector, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send(s.projector, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(s.project.placed.empty());
+    const QPoint free = projectorAt(250, 400);
+    send(s.projector, QEvent::MouseMove, free);
+    send(s.projector, QEvent::MouseButtonPress, free, Qt::LeftButton, Qt::LeftButton);
+    send(s.projector, QEvent::MouseButtonRelease, free, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(s.project.placed.size(), 1u);
+}
+
+} // namespace
+} // namespace plaquet
