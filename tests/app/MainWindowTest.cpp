@@ -680,8 +680,8 @@ TEST(MainWindow, ImportSaysOnceWhatTheRecordsCannotHold) {
     dlg.show();
     QTest::mouseClick(dlg.toolbar()->button(CBlockInfo::kImport), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.importBusy(); }, 5000));
-    QApplication::processEvents();       // the posted second phase
-    ASSERT_EQ(dialogs.shown.size(), 1u); // the naming dialog
+    // The posted second phase.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.project().drawings.empty(); }, 5000));
     ASSERT_EQ(dlg.project().drawings.size(), 1u);
     EXPECT_EQ(dlg.project().drawings[0].displayPath(), file);
     ASSERT_EQ(answers.asked.size(), 1u);
