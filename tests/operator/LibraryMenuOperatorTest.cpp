@@ -120,8 +120,9 @@ TEST(OperatorLibraryMenu, DisplaySettingsHidesAPieceClickedInThePreview) {
         CSelPartShowViewDlg* preview = dlg.preview();
         ASSERT_TRUE(waitFor([&] { return preview->listedAt(preview->cellRect(0).center()) >= 0; }))
             << "the family chosen in the list shows no piece in the preview";
-        ASSERT_TRUE(preview->cellRect(0).bottom() < preview->height())
-            << "the preview is too small to show a piece";
+        // The whole page of 8 x 3 pieces shows.
+        EXPECT_LT(preview->cellRect(23).right(), preview->width());
+        EXPECT_LT(preview->cellRect(23).bottom(), preview->height());
         click(preview, preview->cellRect(0).center());
         screenshot("piece-hidden-in-preview");
         click(test::byControlId<QAbstractButton>(&dlg, 1));

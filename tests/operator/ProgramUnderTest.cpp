@@ -4,20 +4,20 @@
 #include "OperatorDriver.h"
 
 #include "app/CBlockInfo.h"
-#include "calibdialog/GarrowModule.h"
 #include "camera/CameraModule.h"
 #include "camera/CameraSdk.h"
 #include "io/ui/CFileDlgEx.h"
 #include "io/ui/CImportSetDlg.h"
 #include "model/Project.h"
 #include "platform/LocalSocket.h"
-#include "settings/CIni.h"
 #include "workspace/ui/CGraphicLibDlg.h"
 
 #include "../WidgetFind.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace plaquet::op {
@@ -26,15 +26,10 @@ ProgramUnderTest::ProgramUnderTest(const Options& options) {
     // The single-instance lock and the companion's socket live here.
     setenv("XDG_RUNTIME_DIR", mDir.path().c_str(), 1);
     std::filesystem::create_directories(configFolder());
-    for (const auto& [section, key, value] : options.settings)
-        CIni(configFolder() + "layout_cfg.ini").WriteString(section, key, value);
     // No camera on the test machine: the camera works on image files.
     oculon::releaseCameraSdk();
     oculon::setCameraSdkPath("/nonexistent/KivCameraSdk.so");
     oculon::cameraMessage() = [this](const std::string& m) { mCameraMessages.push_back(m); };
-    // The calibration files (and the photograph the companion leaves) go to
-    // this run's folder, not beside the executable.
-    garrow::restartIn(configFolder());
     if (options.companion) {
         std::vector<std::string> args = *options.companion;
         args.insert(args.end(), {"--photo-dir", configFolder()});
@@ -81,7 +76,19 @@ bool ProgramUnderTest::importDrawing(const std::string& path) {
 }
 
 QPoint ProgramUnderTest::libraryCell(int drawing, int column) {
-    const CellRect r = window().library()->layout().cellRect(drawing, column);
+    CGraphicLibDlg* library = window().library();
+    // A row out of view is scrolled to with the scroll bar's arrows.
+    QScrollBar* bar = library->verticalScrollBar();
+    for (int i = 0; i < 50; ++i) {
+        const CellRect r = library->layout().cellRect(drawing, column);
+        const bool above = r.top<0, below = r.bottom> library->viewport()->height();
+        if (!above && !below)
+            break;
+        const int arrow = std::min(bar->width(), bar->height() / 2) / 2;
+        click(bar, above ? QPoint(bar->width() / 2, arrow)
+                         : QPoint(bar->width() / 2, bar->height() - 1 - arrow));
+    }
+    const CellRect r = library->layout().cellRect(drawing, column);
     return {r.left + 80, r.top + 60};
 }
 

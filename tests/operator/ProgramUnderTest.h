@@ -26,9 +26,6 @@ public:
         /// Runs the companion simulator with these arguments before the start
         /// (its photographs go to the calibration folder).
         std::optional<std::vector<std::string>> companion;
-        /// Settings written into the settings file before the start, as
-        /// "section", "key", "value".
-        std::vector<std::array<std::string, 3>> settings;
     };
     ProgramUnderTest() : ProgramUnderTest(Options{}) {}
     explicit ProgramUnderTest(const Options& options);
