@@ -28,7 +28,7 @@ QString text(int id) {
 
 TEST(OperatorProjectorControls, ShowPlaceFromItsLibraryHideExportShowAgain) {
     // The companion's calibration (a grid) makes the projection available.
-    ProgramUnderTest program({.companion = std::vector<std::string>{"--grid", "4x3"}, .settings = {}});
+    ProgramUnderTest program({.companion = std::vector<std::string>{"--grid", "4x3"}});
     CPlaquetDlg& main = program.window();
     CProjectionDlg* projector = main.projector();
     ASSERT_TRUE(waitFor([&] { return windowOf(projector) != nullptr; })) << "no projection";
