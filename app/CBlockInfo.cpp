@@ -18,7 +18,7 @@ constexpr int kShown[] = {
     CBlockInfo::kImport,   CBlockInfo::kExport,     CBlockInfo::kExportCut,
     CBlockInfo::kNew,      CBlockInfo::kSave,       CBlockInfo::kOpen,
     CBlockInfo::kSettings, CBlockInfo::kPhotograph, CBlockInfo::kExportDrawing,
-    CBlockInfo::kProjection};
+    CBlockInfo::kProjection, CBlockInfo::kDetectHide};
 constexpr int kShownCount = static_cast<int>(std::size(kShown));
 
 } // namespace
@@ -48,6 +48,7 @@ CBlockInfo::CBlockInfo(QWidget* mainWindow) : QWidget(mainWindow), mMainWindow(m
             &CBlockInfo::drawingExportRequested);
     // Its caption says what a press does: show or hide the projection.
     connect(make(kProjection, 0, 0), &QPushButton::clicked, this, &CBlockInfo::projectionToggled);
+    connect(make(kDetectHide, 0, 0), &QPushButton::clicked, this, &CBlockInfo::hideToolRequested);
 }
 
 QPushButton* CBlockInfo::button(int id) const {
@@ -69,8 +70,12 @@ bool CBlockInfo::handleKey(QKeyEvent* event, bool down) {
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Escape:
         return true; // never closes anything
+    case Qt::Key_Escape:
+        // Never closes anything; it ends a zone being drawn on the hide.
+        if (mKeyHandler)
+            mKeyHandler(key, event->modifiers(), down);
+        return true;
     case Qt::Key_F3:
         if (!down)
             postMessage(mMainWindow, msg::kKeyF3);

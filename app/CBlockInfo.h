@@ -30,6 +30,7 @@ public:
         kProjection = 1034,
         kPhotograph = 1087,
         kExportDrawing = 1241, ///< "导出DXF/SVG": the layout as DXF and SVG files
+        kDetectHide = 1242,    ///< "识别皮料": the hide tools, finding the hide on the photograph
     };
 
     /// Posts its commands to `mainWindow`, which is also its parent.
@@ -49,6 +50,7 @@ signals:
     void drawingExportRequested();
     /// "显示投影" / "隐藏投影".
     void projectionToggled();
+    void hideToolRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

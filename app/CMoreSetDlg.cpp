@@ -47,7 +47,11 @@ CMoreSetDlg::CMoreSetDlg(Settings& settings, std::string path, QWidget* parent)
     label(1072, 0);
     mLanguage = new QComboBox;
     mLanguage->setObjectName("1069");
-    mLanguage->addItems({text(textid::kLanguageChinese), QStringLiteral("English"), text(textid::kLanguageOther)});
+    mLanguage->addItems({text(textid::kLanguageChinese), QStringLiteral("English")});
+    // The third language only once it is one (a copy of English until
+    // translated), or while it is the one chosen.
+    if (settings.language == 2 || LanguageTable::thirdLanguageDiffers(appState().baseFolder))
+        mLanguage->addItem(text(textid::kLanguageOther));
     grid->addWidget(mLanguage, 0, 1);
     label(1073, 1);
     grid->addWidget(mLayoutDis = new QLineEdit, 1, 1);
@@ -90,7 +94,8 @@ CMoreSetDlg::CMoreSetDlg(Settings& settings, std::string path, QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     MoreSetValues v = MoreSetValues::fromSettings(settings);
-    mLanguage->setCurrentIndex(v.language >= 0 && v.language < 3 ? v.language : -1);
+    mLanguage->setCurrentIndex(v.language >= 0 && v.language < mLanguage->count() ? v.language
+                                                                                  : -1);
     mLayoutDis->setText(QString::fromStdString(v.layoutDis));
     mRotate1->setText(QString::fromStdString(v.rotateAng1));
     mRotate2->setText(QString::fromStdString(v.rotateAng2));

@@ -35,7 +35,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
@@ -126,10 +128,14 @@ CPlaquetDlg::CPlaquetDlg(QWidget* parent)
     // Fill files start where the last one was chosen, as other files do.
     CFillSetDlg::folders = &appState().recentFolders;
     // The settings dialog's "..." beside the fill check box.
-    CMoreSetDlg::openFillSettings = [projector = QPointer<CProjectionDlg>(mProjector)](QWidget* parent) {
+    CMoreSetDlg::openFillSettings = [projector = QPointer<CProjectionDlg>(mProjector),
+                                     canvas = QPointer<CITSViewDlg>(mCanvas)](QWidget* parent) {
         AppState& state = appState();
         CFillSetDlg dlg(state.fillColors, state.fillSettingsPath(), state.language, parent);
+        dlg.editZoneColors(state.zoneColors, state.zoneColorsPath());
         dlg.exec();
+        if (canvas)
+            canvas->redrawAll(); // the hide's and zones' colours
         if (projector) {
             projector->setCacheStale();
             projector->update();
@@ -208,6 +214,19 @@ CPlaquetDlg::~CPlaquetDlg() {
 
 QString CPlaquetDlg::startFolder(FileKind kind) const {
     return QString::fromStdString(appState().recentFolders.startFolder(kind));
+}
+
+QString CPlaquetDlg::projectSaveStart() const {
+    // A project from a file starts at its own name: Enter saves over it,
+    // after the dialog's overwrite question.
+    const QString own = QString::fromStdString(mSession.currentPath());
+    if (!own.isEmpty() && QFileInfo(own).absoluteDir().exists())
+        return own;
+    return startFolder(FileKind::Project);
+}
+
+QString CPlaquetDlg::dialogFilter(std::string_view barFilter) const {
+    return QString::fromStdString(localFileFilter(qtFileFilter(barFilter), appState().language));
 }
 
 QString CPlaquetDlg::text(int id) const {
@@ -347,11 +366,28 @@ bool CPlaquetDlg::event(QEvent* event) {
 QMessageBox::StandardButton CPlaquetDlg::ask(int captionId, int textId,
                                              QMessageBox::StandardButtons buttons,
                                              QMessageBox::StandardButton defaultButton) {
+    return askText(text(captionId), text(textId), buttons, defaultButton);
+}
+
+QMessageBox::StandardButton CPlaquetDlg::askText(const QString& caption, const QString& question,
+                                                 QMessageBox::StandardButtons buttons,
+                                                 QMessageBox::StandardButton defaultButton) {
     if (mAsker)
-        return mAsker(text(captionId), text(textId), buttons, defaultButton);
-    QMessageBox box(QMessageBox::Question, text(captionId), text(textId), buttons, this);
+        return mAsker(caption, question, buttons, defaultButton);
+    QMessageBox box(QMessageBox::Question, caption, question, buttons, this);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+bool CPlaquetDlg::confirmOutsidePieces() {
+    const size_t outside = countOutsideWorkingArea(mProject.placed, mCanvas->machineWidthMm(),
+                                                   mCanvas->machineHeightMm());
+    if (outside == 0)
+        return true;
+    const QString question = text(textid::kExportOutsideQuestion)
+                                 .replace(QStringLiteral("%1"), QString::number(outside));
+    return askText(text(textid::kNotice), question, QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No) == QMessageBox::Yes;
 }
 
 void CPlaquetDlg::inform(const QString& message) {
@@ -404,8 +440,7 @@ void CPlaquetDlg::newProject() {
 void CPlaquetDlg::openProject() {
     if (!askToSaveFirst())
         return;
-    QString filter =
-        QString::fromStdString(qtFileFilter(projectOpenFilter(mSession.projectType())));
+    QString filter = dialogFilter(projectOpenFilter(mSession.projectType()));
     QString path = mFilePicker ? mFilePicker(false, filter)
                                : QFileDialog::getOpenFileName(this, {}, startFolder(FileKind::Project),
                                                               filter);
@@ -425,6 +460,10 @@ void CPlaquetDlg::openProject() {
     mCanvas->clearAll();
     mProject = std::move(opened);
     afterProjectReplaced();
+    if (!outcome.note.empty()) {
+        std::fprintf(stderr, "MorvanePlaquet: %s: %s\n", qPrintable(path), outcome.note.c_str());
+        inform(text(textid::kHideFileNotRead) + "\n" + path);
+    }
 }
 
 void CPlaquetDlg::reportProjectFailure(const ProjectSession::Outcome& outcome,
@@ -442,11 +481,9 @@ void CPlaquetDlg::reportProjectFailure(const ProjectSession::Outcome& outcome,
 bool CPlaquetDlg::saveProject() {
     if (!ProjectSession::canSave(mProject))
         return false;
-    QString filter =
-        QString::fromStdString(qtFileFilter(projectSaveFilter(mSession.projectType())));
+    QString filter = dialogFilter(projectSaveFilter(mSession.projectType()));
     QString path = mFilePicker ? mFilePicker(true, filter)
-                               : QFileDialog::getSaveFileName(this, {}, startFolder(FileKind::Project),
-                                                              filter);
+                               : QFileDialog::getSaveFileName(this, {}, projectSaveStart(), filter);
     if (path.isEmpty())
         return false;
     appState().recentFolders.remember(FileKind::Project, path.toStdString());
@@ -487,7 +524,7 @@ void CPlaquetDlg::startImport() {
     AppState& state = appState();
     QString path;
     if (mFilePicker) {
-        path = mFilePicker(false, QString::fromStdString(qtFileFilter(kImportFilter)));
+        path = mFilePicker(false, dialogFilter(kImportFilter));
     } else if (auto chosen =
                    CFileDlgEx::chooseImportFile(state.settings, state.settingsPath(),
                                                 state.language, this,
@@ -557,6 +594,7 @@ void CPlaquetDlg::finishImport() {
         return;
     mProject.drawings.push_back(std::move(*record));
     mLibrary->refresh();
+    mLibrary->showDrawing(static_cast<int>(mProject.drawings.size()) - 1);
     markChanged();
     // Once per import, after the pieces are in: what the file could not
     // give as it was (names the records cannot hold, damaged data left out).
@@ -588,6 +626,9 @@ void CPlaquetDlg::startCompanion(const std::string& socketPath) {
 }
 
 void CPlaquetDlg::exportLayout(bool cut) {
+    // With nobody to send to nothing happens, so there is nothing to ask.
+    if (mCompanion && !confirmOutsidePieces())
+        return;
     const Settings& s = appState().settings;
     ExportRequest request;
     request.cut = cut;
@@ -774,7 +815,8 @@ void CPlaquetDlg::handleLayoutKey(int key, Qt::KeyboardModifiers, bool down) {
         {Qt::Key_Space, WorkspaceKey::Space}, {Qt::Key_Left, WorkspaceKey::Left},
         {Qt::Key_Right, WorkspaceKey::Right}, {Qt::Key_Up, WorkspaceKey::Up},
         {Qt::Key_Down, WorkspaceKey::Down},   {Qt::Key_A, WorkspaceKey::A},
-        {Qt::Key_Q, WorkspaceKey::Q},         {Qt::Key_Z, WorkspaceKey::Z}};
+        {Qt::Key_Q, WorkspaceKey::Q},         {Qt::Key_Z, WorkspaceKey::Z},
+        {Qt::Key_Escape, WorkspaceKey::Escape}};
     for (auto [qtKey, workspaceKey] : keys)
         if (qtKey == key)
             mCanvas->key(workspaceKey, down);

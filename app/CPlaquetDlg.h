@@ -74,6 +74,9 @@ public:
     void openProject();
     /// Returns whether the project was written.
     bool saveProject();
+    /// Where the save dialog starts: the project's own file when it has
+    /// one, else the folder last used for projects.
+    QString projectSaveStart() const;
     /// The closing questions; true when the window may close.
     bool confirmClose();
     /// Import: the file dialog, the read on a worker thread while the loading
@@ -134,9 +137,17 @@ private:
     QString text(int id) const;
     /// The folder a file dialog for `kind` starts in.
     QString startFolder(FileKind kind) const;
+    /// A "text|pattern|" filter list for a file dialog, labels translated.
+    QString dialogFilter(std::string_view barFilter) const;
     QMessageBox::StandardButton ask(int captionId, int textId, QMessageBox::StandardButtons buttons,
                                     QMessageBox::StandardButton defaultButton);
+    QMessageBox::StandardButton askText(const QString& caption, const QString& question,
+                                        QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton);
     void inform(const QString& message);
+    /// Before an export: placed pieces that cross the frame are counted and
+    /// the operator says whether they go anyway. True to go on.
+    bool confirmOutsidePieces();
     /// The save-first question of new and open; false when the operator
     /// cancelled it or the save he asked for did not happen.
     bool askToSaveFirst();

@@ -8,6 +8,7 @@
 #include "io/core/CompanionExport.h"
 #include "io/ui/CompanionLink.h"
 #include "settings/AppState.h"
+#include "settings/MessageTexts.h"
 #include "workspace/ui/CITSViewDlg.h"
 
 #include <QMessageBox>
@@ -24,6 +25,9 @@ std::function<void(QWidget*, const QString&)> CalibrationLink::showMessage =
 CalibrationLink::CalibrationLink(CPlaquetDlg& window) : QObject(&window), mWindow(window) {
     const std::string language = appState().languagePath();
     Dll_Calib_NinePointCalibUI_SetLanAndSetFile(language.c_str(), 1);
+    // The calibration and camera files follow layout_cfg.ini.
+    if (!appState().configFolder.empty())
+        Dll_Calib_NinePointCalibUI_SetConfigFolder(appState().configFolder.c_str());
     Dll_Calib_NinePointCalibUI_SetWin(&window);
     updateMachineRange();
     window.installEventFilter(this);
@@ -69,7 +73,7 @@ void CalibrationLink::photograph() {
     if (Dll_Calib_NinePointCalibUI_GetCalibrateStateIsOk())
         Dll_Calib_NinePointCalibUI_GetCurCalibImage();
     else
-        showMessage(&mWindow, QStringLiteral("Not Calibrate"));
+        showMessage(&mWindow, QString::fromStdString(appState().text(textid::kNotCalibrated)));
 }
 
 // The companion link is made after the window: follow its machine range.

@@ -23,7 +23,7 @@ public:
 
     /// "拍照": the calibration library is initialised on first use; with a
     /// calibration the library photographs, rectifies and sends 1065,
-    /// otherwise "Not Calibrate" is shown.
+    /// otherwise the operator is told that there is no calibration yet.
     void photograph();
     /// The machine range of the current machine parameters to the library.
     void updateMachineRange();

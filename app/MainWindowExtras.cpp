@@ -6,8 +6,12 @@
 #include "io/core/LayoutExport.h"
 #include "io/core/MaterialUse.h"
 #include "io/core/RecoveryStore.h"
+#include "leather/ui/CHideToolDlg.h"
+#include "settings/MessageTexts.h"
 #include "platform/TextCodec.h"
 #include "settings/AppState.h"
+#include "settings/FileFilter.h"
+#include "settings/MessageTexts.h"
 #include "workspace/ui/CITSViewDlg.h"
 
 #include <QDateTime>
@@ -27,7 +31,7 @@ constexpr int kTextUtilisation = 100231;
 constexpr int kTextFrameOnly = 100232;
 constexpr int kTextExportFailed = 100233;
 constexpr int kTextExported = 100234;
-constexpr int kTextRestoreQuestion = 100235; // "%1" is the time of the copy
+constexpr int kTextRestoreQuestion = 100235; // "%1" the time of the copy, "%2" the project
 constexpr int kTextRecoveryDamaged = 100236;
 constexpr int kTextRecoveryCaption = 100237;
 constexpr int kTextRecoveryNotMoved = 100238;
@@ -54,9 +58,22 @@ std::function<int64_t()> MainWindowExtras::clock = [] {
 };
 
 MainWindowExtras::MainWindowExtras(CPlaquetDlg& window) : QObject(&window), mWindow(window) {
-    mWindow.canvas()->statusLine = [this] { return materialUseLine(); };
+    mWindow.canvas()->statusLine = [this] { return statusLineText(); };
     connect(mWindow.toolbar(), &CBlockInfo::drawingExportRequested, this,
             &MainWindowExtras::exportDrawings);
+    connect(mWindow.toolbar(), &CBlockInfo::hideToolRequested, this,
+            &MainWindowExtras::openHideTools);
+}
+
+CHideToolDlg* MainWindowExtras::openHideTools() {
+    if (!mHideTool) {
+        mHideTool = new CHideToolDlg(*mWindow.canvas(), appState().language, &mWindow);
+        mHideTool->setObjectName(QStringLiteral("hideTools"));
+    }
+    mHideTool->show();
+    mHideTool->raise();
+    mHideTool->detect();
+    return mHideTool;
 }
 
 MainWindowExtras::~MainWindowExtras() = default;
@@ -65,11 +82,27 @@ QString MainWindowExtras::materialUseLine() const {
     const MaterialUse use =
         materialUse(mWindow.project(), mWindow.canvas()->machineHeightMm(), kindRules());
     return QString::fromStdString(formatMaterialUse(use, text(kTextUsedLength).toStdString(),
-                                                    text(kTextUtilisation).toStdString()));
+                                                    text(kTextUtilisation).toStdString(),
+                                                    text(textid::kHideUtilisation).toStdString()));
+}
+
+QString MainWindowExtras::statusLineText() const {
+    QString line = materialUseLine();
+    const CITSViewDlg& canvas = *mWindow.canvas();
+    const size_t outside = countOutsideWorkingArea(
+        mWindow.project().placed, canvas.machineWidthMm(), canvas.machineHeightMm());
+    if (outside > 0)
+        line +=
+            QStringLiteral("    ") + text(textid::kOutsideMachineArea)
+                                         .replace(QStringLiteral("%1"), QString::number(outside));
+    return line;
 }
 
 void MainWindowExtras::exportDrawings() {
-    const QString filter = QStringLiteral("DXF file(*.dxf)");
+    if (!mWindow.confirmOutsidePieces())
+        return;
+    const QString filter =
+        QString::fromStdString(localFileFilter("DXF file(*.dxf)", appState().language));
     QString path =
         mWindow.mFilePicker
             ? mWindow.mFilePicker(true, filter)
@@ -141,7 +174,12 @@ bool MainWindowExtras::offerRecovery() {
     }
     const QString when = QDateTime::fromSecsSinceEpoch(found.savedAt)
                              .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString question = text(kTextRestoreQuestion).replace(QStringLiteral("%1"), when);
+    // Which project: its file's name, or "new project" for one never saved.
+    const QString project = found.originalPath.empty() ? text(textid::kUntitled)
+                                                       : QString::fromStdString(found.originalPath);
+    const QString question = text(kTextRestoreQuestion)
+                                 .replace(QStringLiteral("%1"), when)
+                                 .replace(QStringLiteral("%2"), project);
     const QString caption = text(kTextRecoveryCaption);
     QMessageBox::StandardButton answer =
         mWindow.mAsker
@@ -150,9 +188,13 @@ bool MainWindowExtras::offerRecovery() {
             : QMessageBox::question(&mWindow, caption, question, QMessageBox::Yes | QMessageBox::No,
                                     QMessageBox::Yes);
     if (answer != QMessageBox::Yes) {
-        const std::string reason = store.setAside(now);
+        // Set aside, not deleted: the operator learns where to find it.
+        const std::string reason = store.setAside(now, &movedTo);
         if (!reason.empty())
             mWindow.inform(text(kTextRecoveryNotMoved) + "\n" + QString::fromStdString(reason));
+        else
+            mWindow.inform(text(textid::kRecoverySetAside) + "\n" +
+                           QString::fromStdString(movedTo));
         return false;
     }
     // As when a project is opened: nothing of the canvas carries over. The

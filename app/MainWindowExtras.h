@@ -20,6 +20,7 @@ class QTimer;
 namespace plaquet {
 
 class CPlaquetDlg;
+class CHideToolDlg;
 
 class MainWindowExtras : public QObject {
     Q_OBJECT
@@ -30,10 +31,19 @@ public:
 
     /// "Used length 1234.5 mm  Utilisation 78.9%" for the current layout.
     QString materialUseLine() const;
+    /// The canvas's status line: the material use, and how many placed
+    /// pieces cross the frame when any do.
+    QString statusLineText() const;
 
-    /// "导出DXF/SVG": the DXF path comes from the window's file picker, the
-    /// SVG goes beside it; the outcome is said in a message.
+    /// "导出DXF/SVG": pieces across the frame are counted and confirmed
+    /// first; the DXF path comes from the window's file picker, the SVG goes
+    /// beside it; the outcome is said in a message.
     void exportDrawings();
+
+    /// "识别皮料": shows the hide tools (made once) and starts finding the
+    /// hide on the photograph under the layout.
+    CHideToolDlg* openHideTools();
+    CHideToolDlg* hideTools() const { return mHideTool; }
 
     /// Starts recovery copies in `folder` every `autosaveSeconds` (0 or less:
     /// none). Start-up then calls offerRecovery.
@@ -62,6 +72,7 @@ private:
     CPlaquetDlg& mWindow;
     QTimer* mTimer = nullptr;
     std::unique_ptr<RecoveryWriter> mWriter;
+    CHideToolDlg* mHideTool = nullptr;
 };
 
 } // namespace plaquet

@@ -21,11 +21,9 @@ using garrow::module;
 using garrow::showMessage;
 using garrow::text;
 
-namespace garrow {
-int takePhotograph(Oculon& camera, int index);
-}
-
 namespace {
+constexpr int kTextMarginUnusable = 40119;
+
 // Dialog units of the dialog's layout to pixels (8-point dialog font).
 int dluX(int v) { return v * 3 / 2; }
 int dluY(int v) { return v * 13 / 8; }
@@ -79,6 +77,16 @@ void CNinePointCalibDlg::cutCross() {
         showMessage(this, QStringLiteral("机器幅面不正确!"));
         return;
     }
+    // A margin edited by hand (NaN, negative, wider than half the table)
+    // would send crosses outside the table or NaN positions to the cutter.
+    if (!garrow::gridMarginUsable(m.gridMarginMm, m.machineWidthMm, m.machineHeightMm)) {
+        showMessage(this, text(kTextMarginUnusable)
+                              .replace(QLatin1String("%1"), QString::number(m.gridMarginMm))
+                              .replace(QLatin1String("%2"), QString::fromStdString(m.cfgFile))
+                              .replace(QLatin1String("%3"), QString::number(m.machineWidthMm))
+                              .replace(QLatin1String("%4"), QString::number(m.machineHeightMm)));
+        return;
+    }
     mCut = true;
     mStepXMm = grid->stepXMm;
     mStepYMm = grid->stepYMm;
@@ -99,22 +107,42 @@ void CNinePointCalibDlg::getImage() {
     Oculon* camera = m.camera;
     if (!camera)
         return;
-    if (garrow::takePhotograph(*camera, m.cameraIndex) != 0) {
+    // The picture shown is the one captured: none until this one is there.
+    mView->loadPicture({});
+    mView->update();
+    // The camera waits for a frame off the window's thread.
+    int taken = 0, w = 0, h = 0, c = 0;
+    bool savedOk = false;
+    std::string why;
+    const std::string saved = m.file("Image_Save.bmp");
+    const bool ran = garrow::runCameraWork(this, [&] {
+        taken = garrow::takePhotograph(*camera, m.cameraIndex, why);
+        if (taken != 0)
+            return;
+        camera->GetImageSize(m.cameraIndex, w, h, c);
+        if (w < 1)
+            return;
+        // The camera reports no failure of its own: the file must be there.
+        std::error_code ec;
+        std::filesystem::remove(saved, ec);
+        savedOk = camera->SaveImage(m.cameraIndex, garrow::widePath(saved)) == 0 &&
+                  std::filesystem::is_regular_file(saved);
+    });
+    if (!ran)
+        return;
+    if (taken == -2) {
+        showMessage(this, QString::fromStdString(why));
+        return;
+    }
+    if (taken != 0) {
         showMessage(this, text(40105));
         return;
     }
-    int w = 0, h = 0, c = 0;
-    camera->GetImageSize(m.cameraIndex, w, h, c);
     if (w < 1) {
         showMessage(this, text(40106));
         return;
     }
-    // The camera reports no failure of its own: the file must be there.
-    const std::string saved = m.file("Image_Save.bmp");
-    std::error_code ec;
-    std::filesystem::remove(saved, ec);
-    if (camera->SaveImage(m.cameraIndex, garrow::widePath(saved)) != 0 ||
-        !std::filesystem::is_regular_file(saved)) {
+    if (!savedOk) {
         showMessage(this, text(40107));
         return;
     }
@@ -145,6 +173,7 @@ void CNinePointCalibDlg::calibrate() {
         showMessage(this, text(40118));
         return;
     }
+    m.adopt("Calib_CalibLib.ini");  // other sections of the file are kept
     if (!m.handler || m.handler->CalibrateNinePoint(m.paramFile, points, m.captured.width,
                                                     m.captured.height, mStepXMm, mStepYMm,
                                                     mOriginXMm, mOriginYMm) < 1) {
@@ -175,11 +204,29 @@ void CNinePointCalibDlg::testCalibrate() {
         showMessage(this, QStringLiteral("保存图像失败!"));
         return;
     }
-    m.camera->ReadImage(m.cameraIndex, garrow::widePath(saved), 1);
+    if (m.camera->ReadImage(m.cameraIndex, garrow::widePath(saved), 1) != 0) {
+        showMessage(this, QStringLiteral("获取图像失败!"));
+        return;
+    }
     int w = 0, h = 0, c = 0;
     m.camera->GetImageSize(m.cameraIndex, w, h, c);
-    if (w < 1) {
+    std::vector<unsigned char> buffer;
+    if (w >= 1 && h >= 1 && (c == 1 || c == 3 || c == 4))
+        buffer.resize(static_cast<size_t>(w) * h * c);
+    if (buffer.empty() || m.camera->GetImageBuffer(m.cameraIndex, buffer.data()) != 0) {
         showMessage(this, QStringLiteral("读取图像失败!"));
+        return;
+    }
+    // The camera's buffer as the image service builds it (bottom row first),
+    // written as it arrived: the check that buffers round-trip the camera.
+    const cv::Mat fetched(h, w, CV_8UC(c), buffer.data());
+    bool written = false;
+    try {
+        written = cv::imwrite(m.file("MyDLL01_API_Write.jpg"), fetched);
+    } catch (const cv::Exception&) {
+    }
+    if (!written) {
+        showMessage(this, QStringLiteral("保存图像失败!"));
         return;
     }
     m.camera->SaveImage(m.cameraIndex, garrow::widePath(saved));

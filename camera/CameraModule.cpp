@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,9 +23,15 @@ constexpr std::string_view kSection = "CameraPara";
 constexpr const char* kSettingsFile = "CameraManagerPara.ini";
 
 void showMessage(const std::string& text) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QMessageBox::information(QApplication::activeWindow(), QString(),
-                                 QString::fromStdString(text));
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const QString t = QString::fromStdString(text);
+        auto show = [t] { QMessageBox::information(QApplication::activeWindow(), QString(), t); };
+        // Camera work runs on worker threads while the window waits in its
+        // event loop: the box is shown by the window's thread.
+        if (QThread::currentThread() == app->thread())
+            show();
+        else
+            QMetaObject::invokeMethod(app, show, Qt::BlockingQueuedConnection);
         return;
     }
     std::fprintf(stderr, "%s\n", text.c_str());
@@ -62,7 +69,17 @@ CameraSettings& cameraSettings() {
     return settings;
 }
 
+namespace {
+std::string& configFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+}  // namespace
+
 std::string cameraSettingsPath() {
+    const std::string& folder = configFolderOverride();
+    if (!folder.empty())
+        return folder + kSettingsFile;
     return plaquet::userConfigFolder(plaquet::programFolder()) + kSettingsFile;
 }
 
@@ -85,6 +102,8 @@ CameraSettings readCameraSettings(const std::string& path) {
     s.gainHIK = read("gainHIK", s.gainHIK);
     s.rotateModeHIK = read("rotateModeHIK", s.rotateModeHIK);
     s.mirrorModeHIK = read("mirrorModeHIK", s.mirrorModeHIK);
+    s.serialHIK = doc.value(kSection, "serialHIK").value_or(std::string());
+    s.frameTimeoutMs = std::clamp(read("frameTimeoutMs", s.frameTimeoutMs), 100, 60000);
     return s;
 }
 
@@ -96,6 +115,8 @@ bool writeCameraSettings(const std::string& path, const CameraSettings& s) {
     doc.setValue(kSection, "gainHIK", std::to_string(s.gainHIK));
     doc.setValue(kSection, "rotateModeHIK", std::to_string(s.rotateModeHIK));
     doc.setValue(kSection, "mirrorModeHIK", std::to_string(s.mirrorModeHIK));
+    doc.setValue(kSection, "serialHIK", s.serialHIK);
+    doc.setValue(kSection, "frameTimeoutMs", std::to_string(s.frameTimeoutMs));
     return doc.save(path);
 }
 
@@ -117,6 +138,16 @@ void OculonSetLanAndSetFile(const char* path, int) {
     if (!path || std::string_view(path).size() <= 2) return;
     oculon::cameraTexts().Load(path, "CameraManager");
     oculon::cameraTexts().SetMissingReturnsId(true);
+}
+
+void OculonSetConfigFolder(const char* folder) {
+    if (!folder || !*folder) return;
+    std::string f = folder;
+    if (f.back() != '/') f += '/';
+    oculon::configFolderOverride() = f;
+    std::error_code ec;
+    if (std::filesystem::exists(oculon::cameraSettingsPath(), ec))
+        oculon::cameraSettings() = oculon::readCameraSettings(oculon::cameraSettingsPath());
 }
 
 namespace {

@@ -20,13 +20,20 @@ struct CameraSettings {
     int gainHIK = 0;
     int rotateModeHIK = 0;
     int mirrorModeHIK = 0;
+    /// Serial number of the camera the station uses: after it is unplugged
+    /// only that camera is taken again; another one only when the operator
+    /// chooses it. Empty: the first camera found becomes the station's.
+    std::string serialHIK;
+    /// How long a photograph waits for a frame that starts after the request.
+    int frameTimeoutMs = 3000;
 };
 
 /// The module-wide settings, read when the library loads and written when it
 /// unloads.
 OCULON_API CameraSettings& cameraSettings();
-/// "CameraManagerPara.ini" in the program folder, or in the user's settings
-/// folder when the program folder is not writable (an installed program).
+/// "CameraManagerPara.ini" in the folder OculonSetConfigFolder named; without
+/// one, in the program folder, or in the user's settings folder when the
+/// program folder is not writable (an installed program).
 OCULON_API std::string cameraSettingsPath();
 /// Missing keys (or a missing file) give the defaults.
 OCULON_API CameraSettings readCameraSettings(const std::string& path);

@@ -53,6 +53,11 @@ bool loadCameraSdk() {
     lookUp(f.SetExposureTime, "KCS_SetExposureTime");
     lookUp(f.GetExposureTime, "KCS_GetExposureTime");
     lookUp(f.GetGain, "KCS_GetGain");
+    lookUp(f.SetEnumValueByString, "KCS_SetEnumValueByString");
+    lookUp(f.GetEnumValueString, "KCS_GetEnumValueString");
+    lookUp(f.GetStreamStats, "KCS_GetStreamStats");
+    lookUp(f.GetLastErrorText, "KCS_GetLastErrorText");
+    lookUp(f.GetPixelFormatName, "KCS_GetPixelFormatName");
     return true;
 }
 

@@ -28,6 +28,11 @@ struct SdkFunctions {
     decltype(&KCS_SetExposureTime) SetExposureTime = nullptr;
     decltype(&KCS_GetExposureTime) GetExposureTime = nullptr;
     decltype(&KCS_GetGain) GetGain = nullptr;
+    decltype(&KCS_SetEnumValueByString) SetEnumValueByString = nullptr;
+    decltype(&KCS_GetEnumValueString) GetEnumValueString = nullptr;
+    decltype(&KCS_GetStreamStats) GetStreamStats = nullptr;
+    decltype(&KCS_GetLastErrorText) GetLastErrorText = nullptr;
+    decltype(&KCS_GetPixelFormatName) GetPixelFormatName = nullptr;
 };
 
 /// Loads the module once (later calls do nothing while it is loaded).

@@ -7,6 +7,8 @@
 #include "camera/VisionCameraHIK.h"
 #include "camera/ui/CDialogCameraHIK.h"
 
+#include <QApplication>
+
 #include <cstdio>
 #include <new>
 
@@ -51,8 +53,18 @@ void KivVisionCameraManager::DetectCamera() {
     // Every camera type is the industrial camera for now.
     KivVisionCamera* camera = new VisionCameraHIK();
     camera->InitCamera();
-    if (!camera->OpenCamera()) oculon::cameraMessage()(oculon::cameraText(kTextOpenFailed));
+    if (!camera->OpenCamera()) {
+        // The reason when there is one (a pixel format that cannot be shown,
+        // only another camera than this station's), else "not connected".
+        const std::string why = static_cast<VisionCameraHIK*>(camera)->LastErrorText();
+        oculon::cameraMessage()(why.empty() ? oculon::cameraText(kTextOpenFailed) : why);
+    }
     mCameras.push_back(camera);
+}
+
+std::string KivVisionCameraManager::GetLastErrorText(int camera) {
+    if (!validCamera(camera) || mCameras[camera]->GetCameraType() != kTypeHIK) return {};
+    return static_cast<VisionCameraHIK*>(mCameras[camera])->LastErrorText();
 }
 
 KivVisionCamera* KivVisionCameraManager::CreateCamera() {
@@ -104,7 +116,10 @@ int KivVisionCameraManager::GetImageBuffer(int camera, unsigned char* dest) {
 int KivVisionCameraManager::CameraParaSetting(int camera) {
     if (!validCamera(camera) || !mCameras[camera]) return -1;
     if (mCameras[camera]->GetCameraType() == kTypeHIK) {
-        CDialogCameraHIK dialog(static_cast<VisionCameraHIK*>(mCameras[camera]));
+        // Over the window that asked (the calibration window, modal itself):
+        // kept above it and never behind it.
+        CDialogCameraHIK dialog(static_cast<VisionCameraHIK*>(mCameras[camera]),
+                                QApplication::activeModalWidget());
         CDialogCameraHIK::runModal()(dialog);
     }
     return 0;

@@ -29,6 +29,7 @@ public:
     int ReadImage(int camera, const std::wstring& path, int mode) override;
     bool DetectCameraIsConnect(int camera) override;
     ~KivVisionCameraManager() override;
+    std::string GetLastErrorText(int camera) override;
 
     /// The camera object, null for an invalid number.
     KivVisionCamera* GetCamera(int camera);

@@ -31,6 +31,10 @@ public:
     /// invalid camera number leaves the outputs unchanged.
     virtual void GetImageSize(int camera, int& width, int& height, int& channels) = 0;
     virtual int GetCameraCount() = 0;
+    /// Takes a photograph: a frame that started after the call. 0; -1 no
+    /// camera is listed at all (an image file may stand in); -2 a camera is
+    /// there but gave no picture (GetLastErrorText says why). After a
+    /// failure the photograph is empty: no older picture is handed out.
     virtual int Photographed(int camera) = 0;
     /// The live frame, rotated and mirrored like a photograph, top row first.
     virtual int GetImageBufferDisplay(int camera, unsigned char* dest) = 0;
@@ -43,6 +47,9 @@ public:
     virtual int ReadImage(int camera, const std::wstring& path, int mode) = 0;
     virtual bool DetectCameraIsConnect(int camera) = 0;
     virtual ~Oculon() = default;
+    /// Why the camera's last photograph or opening failed, in the language
+    /// of the texts loaded; "" when it worked or the number is invalid.
+    virtual std::string GetLastErrorText(int camera) = 0;
 };
 
 /// Loads the texts of section "CameraManager" from the language file at
@@ -50,3 +57,9 @@ public:
 /// text shows its id. Null or a path of 2 characters or fewer is ignored; the
 /// second argument is accepted and ignored.
 OCULON_API void OculonSetLanAndSetFile(const char* path, int unused = 0);
+
+/// Keeps "CameraManagerPara.ini" in `folder` (a file-system path) from now on:
+/// its settings are read from there when the file exists (else the ones read
+/// so far stay) and written there when the library unloads. Null or empty is
+/// ignored.
+OCULON_API void OculonSetConfigFolder(const char* folder);

@@ -22,6 +22,15 @@ namespace {
 
 constexpr unsigned kLayerMask = KCS_LAYER_GIGE | KCS_LAYER_USB;
 constexpr int kTextSdkMissing = 10006;
+constexpr int kTextOpenFailed = 10007;
+constexpr int kTextNoFrame = 10008;
+constexpr int kTextIncompleteFrames = 10009;
+constexpr int kTextStoppedAnswering = 10010;
+constexpr int kTextPixelFormat = 10011;
+constexpr int kTextOtherCamera = 10014;
+// A device list younger than this is used again (GigE Vision discovery
+// takes a second): opening right after looking does not look twice.
+constexpr std::chrono::milliseconds kListFresh{2000};
 
 std::atomic<int> gFrameState{0};
 std::atomic<uint64_t> gFramesCopied{0};
@@ -42,6 +51,25 @@ template <class Pred> void waitAWhile(Pred pending) {
 }
 
 std::string toUtf8(const std::wstring& path) { return QString::fromStdWString(path).toStdString(); }
+
+// A language text with %1, %2, ... replaced.
+std::string fill(int id, std::initializer_list<std::string> args) {
+    std::string t = oculon::cameraText(id);
+    int n = 1;
+    for (const std::string& a : args) {
+        const std::string mark = "%" + std::to_string(n++);
+        for (size_t at = t.find(mark); at != std::string::npos; at = t.find(mark, at + a.size()))
+            t.replace(at, mark.size(), a);
+    }
+    return t;
+}
+
+std::string layerError(KcsHandle handle) {
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    char text[256] = {};
+    if (sdk && handle && sdk->GetLastErrorText) sdk->GetLastErrorText(handle, text, sizeof text);
+    return text;
+}
 
 // The photograph as an image with rows top first (a view when flipping is
 // not needed is not possible: rows are stored bottom first).
@@ -90,13 +118,12 @@ bool VisionCameraHIK::InitCamera() {
         return false;
     }
     if (!sdk->EnumDevices || !sdk->CreateHandle || !sdk->GetDeviceInfo) return false;
-    if (sdk->EnumDevices(kLayerMask, mDevices.get()) != KCS_OK || mDevices->count == 0)
-        return false;
-    if (mIndex < 0 || static_cast<unsigned>(mIndex) >= mDevices->count) return false;
+    const int index = chooseDevice();
+    if (index < 0) return false;
     // A handle of an earlier device is closed rather than leaked.
     destroyHandle();
     mGrabbing = false;
-    if (sdk->CreateHandle(&mHandle, &mDevices->devices[mIndex]) != KCS_OK) {
+    if (sdk->CreateHandle(&mHandle, &mDevices->devices[index]) != KCS_OK) {
         mHandle = nullptr;
         return false;
     }
@@ -111,18 +138,49 @@ bool VisionCameraHIK::CloseCamera(int) {
     return !(mHandle && !cameraSdk());
 }
 
+int VisionCameraHIK::chooseDevice() {
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    const auto now = std::chrono::steady_clock::now();
+    if (mDevices->count == 0 || mListedAt == std::chrono::steady_clock::time_point{} ||
+        now - mListedAt > kListFresh) {
+        if (sdk->EnumDevices(kLayerMask, mDevices.get()) != KCS_OK) mDevices->count = 0;
+        mListedAt = std::chrono::steady_clock::now();
+    }
+    mOthersListed.clear();
+    if (mDevices->count == 0) return -1;
+    if (mSerial.empty()) {
+        // No camera chosen yet: the one at the camera's index becomes it.
+        const unsigned index = mIndex >= 0 && static_cast<unsigned>(mIndex) < mDevices->count
+                                   ? static_cast<unsigned>(mIndex)
+                                   : 0;
+        mSerial = mDevices->devices[index].serialNumber;
+        cameraSettings().serialHIK = mSerial;
+        return static_cast<int>(index);
+    }
+    for (unsigned i = 0; i < mDevices->count; ++i)
+        if (mSerial == mDevices->devices[i].serialNumber) return static_cast<int>(i);
+    // Another camera is never taken over without the operator choosing it.
+    for (unsigned i = 0; i < mDevices->count; ++i)
+        mOthersListed += (mOthersListed.empty() ? "" : ", ") + std::string(mDevices->devices[i].serialNumber);
+    setLastError(fill(kTextOtherCamera, {mSerial, mOthersListed}));
+    return -1;
+}
+
 bool VisionCameraHIK::OpenCamera() {
     StopCamera();
     const oculon::SdkFunctions* sdk = cameraSdk();
     if (!sdk || !sdk->EnumDevices || !sdk->CreateHandle || !sdk->OpenDevice) return false;
-    sdk->EnumDevices(kLayerMask, mDevices.get());
-    if (mIndex < 0 || static_cast<unsigned>(mIndex) >= mDevices->count) return false;
-    if (sdk->CreateHandle(&mHandle, &mDevices->devices[mIndex]) != KCS_OK) {
+    const int index = chooseDevice();
+    if (index < 0) return false;
+    if (sdk->CreateHandle(&mHandle, &mDevices->devices[index]) != KCS_OK) {
         mHandle = nullptr;
         return false;
     }
     if (sdk->OpenDevice(mHandle, KCS_ACCESS_EXCLUSIVE, 0) != KCS_OK) {
         std::fprintf(stderr, "OpenDeviceFailed\n");
+        setLastError(oculon::cameraText(kTextOpenFailed) + " (" + layerError(mHandle) + ")");
+        // Listed but not opened: looked for again at the next attempt.
+        mListedAt = {};
         return false;
     }
     LoadCameraPara();
@@ -135,11 +193,16 @@ bool VisionCameraHIK::OpenCamera() {
             mSensorHeight = static_cast<int>(height.current);
         }
     }
-    if (sdk->SetEnumValue) {
-        if (int rc = sdk->SetEnumValue(mHandle, "ExposureMode", 0); rc != KCS_OK)
-            std::fprintf(stderr, "ExposureMode%d\n", rc);
-        sdk->SetEnumValue(mHandle, "ExposureAuto", 0);
-    }
+    // Timed exposure, no automatic exposure, free run: by the entries'
+    // standard names (vendors number them differently); a layer without
+    // names gets the integer 0, the entry these have on the older cameras.
+    auto setEntry = [&](const char* node, const char* entry) {
+        if (sdk->SetEnumValueByString) return sdk->SetEnumValueByString(mHandle, node, entry);
+        return sdk->SetEnumValue ? sdk->SetEnumValue(mHandle, node, 0) : KCS_E_SUPPORT;
+    };
+    if (int rc = setEntry("ExposureMode", "Timed"); rc != KCS_OK && rc != KCS_E_NOT_FOUND)
+        std::fprintf(stderr, "ExposureMode%d\n", rc);
+    setEntry("ExposureAuto", "Off");
     if (sdk->GetEnumValue) {
         KcsEnumValue format{};
         sdk->GetEnumValue(mHandle, "PixelFormat", &format);
@@ -159,21 +222,35 @@ bool VisionCameraHIK::OpenCamera() {
         if (packet > 0) sdk->SetIntValue(mHandle, "GevSCPSPacketSize", packet);
     }
     if (sdk->SetBalanceWhiteAuto) sdk->SetBalanceWhiteAuto(mHandle, 1);
-    if (sdk->SetEnumValue) sdk->SetEnumValue(mHandle, "TriggerMode", 0);
+    setEntry("TriggerMode", "Off");
 
     auto registerCallback = reinterpret_cast<decltype(&KCS_RegisterImageCallBackForBGR)>(
         oculon::cameraSdkSymbol("KCS_RegisterImageCallBackForBGR"));
     if (!registerCallback || registerCallback(mHandle, &VisionCameraHIK::onFrame, this) != KCS_OK)
         return false;
     mFrameSinceOpen = false;
-    if (!sdk->StartGrabbing || sdk->StartGrabbing(mHandle) != KCS_OK) return false;
+    if (!sdk->StartGrabbing) return false;
+    if (const int rc = sdk->StartGrabbing(mHandle); rc != KCS_OK) {
+        char format[64] = {};
+        if (rc == KCS_E_SUPPORT && sdk->GetPixelFormatName &&
+            sdk->GetPixelFormatName(mHandle, format, sizeof format) == KCS_OK)
+            setLastError(fill(kTextPixelFormat, {mSerial, format}));
+        else
+            setLastError(oculon::cameraText(kTextOpenFailed) + " (" + layerError(mHandle) + ")");
+        return false;
+    }
 
     mGrabbing = true;
+    setLastError({});
     KcsFloatValue value{};
-    if (sdk->GetExposureTime && sdk->GetExposureTime(mHandle, &value) == KCS_OK)
+    if (sdk->GetExposureTime && sdk->GetExposureTime(mHandle, &value) == KCS_OK) {
+        mExposureUs = value.current;
         mExposure = static_cast<int>(value.current / 1000);
-    if (sdk->GetGain && sdk->GetGain(mHandle, &value) == KCS_OK)
+    }
+    if (sdk->GetGain && sdk->GetGain(mHandle, &value) == KCS_OK) {
+        mGainValue = value.current;
         mGain = static_cast<int>(value.current);
+    }
     ApplyCameraPara();
     return true;
 }
@@ -195,7 +272,13 @@ void VisionCameraHIK::onFrame(unsigned char* bgr, const KcsFrameInfo* info, void
             return;
         }
         std::memcpy(self->mLive.data(), bgr, self->mLive.size());
+        self->mLiveArrivedNs = info->arrivedNs;
+        ++self->mLiveCopies;
     }
+    self->mLastFrameSteadyNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
+    self->mLiveCv.notify_all();
     const uint64_t now = realtimeNs();
     if (info->completedNs && now > info->completedNs) gLatencyFromComplete = now - info->completedNs;
     if (info->arrivedNs && now > info->arrivedNs) gLatencyFromFirstPacket = now - info->arrivedNs;
@@ -224,7 +307,7 @@ bool VisionCameraHIK::IsConnected() {
     }
     KcsDeviceInfo info{};
     if (mHandle && sdk->GetDeviceInfo && sdk->GetDeviceInfo(mHandle, &info) == KCS_OK &&
-        std::string("hik_") + info.serialNumber == mName)
+        info.serialNumber == mSerial)
         return true;
     mGrabbing = false;
     return mFileMode != 0;
@@ -240,9 +323,12 @@ bool VisionCameraHIK::deviceAnswers() {
 bool VisionCameraHIK::LoadCameraPara() {
     const oculon::CameraSettings& s = cameraSettings();
     mExposure = s.exposureHIK;
+    mExposureUs = s.exposureHIK * 1000.0f;
     mGain = s.gainHIK;
+    mGainValue = static_cast<float>(s.gainHIK);
     mRotateMode = s.rotateModeHIK;
     mMirrorMode = s.mirrorModeHIK;
+    if (mSerial.empty()) mSerial = s.serialHIK;
     return !(mHandle && !cameraSdk());
 }
 
@@ -259,6 +345,7 @@ std::vector<std::string> VisionCameraHIK::GetDeviceNames() {
 }
 
 int VisionCameraHIK::GetWidth(int) {
+    if (mPhotoFailed) return 0;
     if (mFileMode) {
         std::lock_guard lock(mPhotoLock);
         return mPhoto.width;
@@ -269,6 +356,7 @@ int VisionCameraHIK::GetWidth(int) {
 }
 
 int VisionCameraHIK::GetHeight(int) {
+    if (mPhotoFailed) return 0;
     if (mFileMode) {
         std::lock_guard lock(mPhotoLock);
         return mPhoto.height;
@@ -285,31 +373,113 @@ int VisionCameraHIK::GetChannels() {
 
 int VisionCameraHIK::TakePhoto() { return takePhoto(true); }
 
+void VisionCameraHIK::setLastError(std::string text) {
+    std::lock_guard lock(mErrorLock);
+    mLastError = std::move(text);
+}
+
+std::string VisionCameraHIK::LastErrorText() const {
+    std::lock_guard lock(mErrorLock);
+    return mLastError;
+}
+
+KcsStreamStats VisionCameraHIK::streamStats() {
+    KcsStreamStats stats{};
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    if (sdk && mHandle && sdk->GetStreamStats) sdk->GetStreamStats(mHandle, &stats);
+    return stats;
+}
+
+int VisionCameraHIK::ensureOpen() {
+    // Frames in the last second: the device is there. Asking it costs a
+    // round trip that a camera busy streaming answers slowly (100-400 ms
+    // measured with the fake camera at 2448 x 2048).
+    const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
+    if (mGrabbing && mHandle && nowNs - mLastFrameSteadyNs.load() < 1'000'000'000) return 0;
+    if (mGrabbing && mHandle && deviceAnswers()) return 0;
+    const bool wasOpen = mGrabbing && mHandle;
+    // Not open yet (a camera connected after start), or gone since: look
+    // for this camera again, by its serial number.
+    CloseCamera(0);
+    mListedAt = {};
+    if (InitCamera() && OpenCamera()) return 0;
+    if (mDevices->count == 0) {
+        if (wasOpen) setLastError(fill(kTextStoppedAnswering, {mSerial}));
+        return wasOpen ? -2 : -1;
+    }
+    if (LastErrorText().empty()) setLastError(oculon::cameraText(kTextOpenFailed));
+    return -2;
+}
+
 int VisionCameraHIK::takePhoto(bool wait) {
-    // Besides the first frame since the library loaded, a camera that has
-    // just (re)opened waits for its own first frame: its live frame is blank
-    // until then.
-    if (wait)
-        waitAWhile([this] {
-            return gFrameState.load() == 0 || (mGrabbing && mHandle && !mFrameSinceOpen.load());
-        });
-    // A device is listed when the open one answers; only otherwise is the
-    // list asked for, which takes the layer's whole discovery time (1 s on
-    // GigE Vision).
-    if (!deviceAnswers() && GetDeviceNames().empty()) return -1;
+    setLastError({});
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    if (!sdk) return -1;  // no camera layer: the caller may use an image file
+    if (const int rc = ensureOpen(); rc != 0) {
+        std::lock_guard lock(mPhotoLock);
+        mPhoto = {};
+        mPhoto.width = mPhoto.height = 0;
+        mPhotoFailed = true;
+        return rc;
+    }
     const int channels = mColor ? 3 : 1;
     const int rotate = mRotateMode;
     const int mirror = mMirrorMode;
 
-    // The snapshot: one copy under the live frame's lock, so a frame arriving
-    // meanwhile waits for the copy instead of tearing it.
+    // A photograph is a frame whose first packet came after the request: the
+    // live frame may be one from before a drop-out.
     std::vector<uint8_t> frame;
     int width = 0, height = 0;
-    {
-        std::lock_guard lock(mLiveLock);
-        frame = mLive;
-        width = mLiveWidth;
-        height = mLiveHeight;
+    bool retried = false;
+    for (;;) {
+        const uint64_t requestNs = realtimeNs();
+        const KcsStreamStats before = streamStats();
+        const int timeoutMs = std::max(cameraSettings().frameTimeoutMs, 100) + std::max(mExposure, 0);
+        std::unique_lock lock(mLiveLock);
+        const uint64_t copiesAtRequest = mLiveCopies;
+        const bool fresh = !wait || mLiveCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+            // Without arrival times, the second frame copied after the request
+            // surely started after it.
+            return mLiveArrivedNs ? mLiveArrivedNs >= requestNs : mLiveCopies >= copiesAtRequest + 2;
+        });
+        if (fresh && (mLiveCopies > 0)) {
+            frame = mLive;
+            width = mLiveWidth;
+            height = mLiveHeight;
+            break;
+        } else {
+            lock.unlock();
+            // Never a picture that was not received: say why there is none.
+            const KcsStreamStats after = streamStats();
+            const uint64_t broken = (after.incomplete - before.incomplete) +
+                                    (after.mismatched - before.mismatched);
+            if (!deviceAnswers()) {
+                // Gone: looked for again by its serial, so the reason is the
+                // present one (back, another camera in its place, none).
+                mGrabbing = false;
+                const int reopened = ensureOpen();
+                if (reopened == 0 && wait && !retried) {
+                    retried = true;
+                    continue;
+                }
+                if (reopened != -2 || LastErrorText().empty())
+                    setLastError(fill(kTextStoppedAnswering, {mSerial}));
+            } else if (broken > 0) {
+                setLastError(fill(kTextIncompleteFrames,
+                                  {mSerial, std::to_string(timeoutMs), std::to_string(broken)}));
+            } else {
+                setLastError(fill(kTextNoFrame, {mSerial, std::to_string(timeoutMs)}));
+            }
+            std::fprintf(stderr, "camera %s: no photograph: %s\n", mSerial.c_str(),
+                         LastErrorText().c_str());
+            std::lock_guard photoLock(mPhotoLock);
+            mPhoto = {};
+            mPhoto.width = mPhoto.height = 0;
+            mPhotoFailed = true;
+            return -2;
+        }
     }
     if (mirror >= 0 && mirror <= 3) {
         oculon::PhotoImage photo;
@@ -327,9 +497,48 @@ int VisionCameraHIK::takePhoto(bool wait) {
         }
         std::lock_guard lock(mPhotoLock);
         mPhoto = std::move(photo);
+        mPhotoFailed = false;
     }
     gFrameState = 2;
     return 0;
+}
+
+std::vector<KcsDeviceInfo> VisionCameraHIK::ListDevices() {
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    std::vector<KcsDeviceInfo> out;
+    if (!sdk || !sdk->EnumDevices) return out;
+    if (sdk->EnumDevices(kLayerMask, mDevices.get()) != KCS_OK) mDevices->count = 0;
+    mListedAt = std::chrono::steady_clock::now();
+    out.assign(mDevices->devices, mDevices->devices + mDevices->count);
+    return out;
+}
+
+bool VisionCameraHIK::UseSerial(const std::string& serial) {
+    if (serial.empty()) return false;
+    if (serial == mSerial && mGrabbing && deviceAnswers()) return true;
+    CloseCamera(0);
+    mSerial = serial;
+    cameraSettings().serialHIK = serial;
+    mName = "hik_" + serial;
+    return InitCamera() && OpenCamera();
+}
+
+void VisionCameraHIK::RestoreExposure(float us, int ms) {
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    if (mGrabbing && sdk && mHandle && sdk->SetExposureTime) sdk->SetExposureTime(mHandle, us);
+    mExposureUs = us;
+    mExposure = ms;
+    cameraSettings().exposureHIK = ms;
+}
+
+void VisionCameraHIK::RestoreGain(float value, int gain) {
+    const oculon::SdkFunctions* sdk = cameraSdk();
+    if (!sdk) return;
+    if (mHandle && sdk->SetGain) sdk->SetGain(mHandle, value);
+    mGainValue = value;
+    mGain = gain;
+    mGainValue = static_cast<float>(gain);
+    cameraSettings().gainHIK = gain;
 }
 
 int VisionCameraHIK::SnapToFile(const char* path) {
@@ -345,7 +554,9 @@ int VisionCameraHIK::CopyPhoto(unsigned char* dest) {
                             std::max(GetHeight(0), 0) * std::max(GetChannels(), 0);
     std::lock_guard lock(mPhotoLock);
     // The caller sized `dest` from GetImageSize; a photograph of another size
-    // (taken before the rotation or the device changed) is not copied past it.
+    // (taken before the rotation or the device changed) is not copied past
+    // it, and a missing one never leaves the caller's buffer as a picture.
+    if (mPhoto.data.empty()) return -1;
     if (mPhoto.data.size() > reported) {
         std::fprintf(stderr, "camera %s: photograph %dx%dx%d larger than reported, not copied\n",
                      mName.c_str(), mPhoto.width, mPhoto.height, mPhoto.channels);
@@ -398,6 +609,7 @@ int VisionCameraHIK::LoadPhotoFile(const std::wstring& path, int mode) {
         mPhoto = std::move(photo);
         mSensorWidth = mPhoto.width;
         mSensorHeight = mPhoto.height;
+        mPhotoFailed = false;
     }
     mGrabbing = mode != 0;
     mFileMode = mode;
@@ -423,6 +635,7 @@ void VisionCameraHIK::SetExposure(int ms) {
         if (mHandle && sdk->SetExposureTime) sdk->SetExposureTime(mHandle, ms * 1000.0f);
     }
     mExposure = ms;
+    mExposureUs = ms * 1000.0f;
     cameraSettings().exposureHIK = ms;
 }
 
@@ -435,6 +648,7 @@ void VisionCameraHIK::SetGain(int gain) {
     const oculon::SdkFunctions* sdk = cameraSdk();
     if (!sdk) return;
     mGain = gain;
+    mGainValue = static_cast<float>(gain);
     cameraSettings().gainHIK = gain;
     if (mHandle && sdk->SetGain) sdk->SetGain(mHandle, static_cast<float>(gain));
 }

@@ -9,6 +9,8 @@
 #include "camera/sdk/KivCameraSdk.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -52,6 +54,25 @@ public:
     void SetMirrorMode(int mode);
     bool IsGrabbing() const { return mGrabbing; }
     bool IsFileMode() const { return mFileMode != 0; }
+    /// Exposure and gain exactly as the device reported them when it opened
+    /// or as last set (the millisecond and integer values are truncated).
+    float ExposureUs() const { return mExposureUs; }
+    float GainValue() const { return mGainValue; }
+    /// Puts back an exposure and a gain read earlier, exactly, on the device
+    /// and in the settings (the dialog's Cancel).
+    void RestoreExposure(float us, int ms);
+    void RestoreGain(float value, int gain);
+
+    /// Why the last photograph or opening failed, for the operator; "" when
+    /// it worked.
+    std::string LastErrorText() const;
+    /// Serial number of the camera this object uses ("" until one is chosen).
+    std::string Serial() const { return mSerial; }
+    /// The devices the camera layer lists now (a fresh search).
+    std::vector<KcsDeviceInfo> ListDevices();
+    /// The operator's choice: use the camera with `serial` from now on (kept
+    /// in the settings); it is opened at once. False when it cannot be opened.
+    bool UseSerial(const std::string& serial);
 
     /// Module-wide frame state: 0 no frame since the library loaded, 1 frames
     /// arrive, 2 a photograph has been taken.
@@ -69,6 +90,16 @@ private:
     int takePhoto(bool wait);
     bool deviceAnswers();
     void destroyHandle();
+    /// Index in mDevices of this camera's device (by serial number; the
+    /// first one when no serial is chosen yet), or -1. Lists the devices
+    /// again unless the list is fresh.
+    int chooseDevice();
+    /// Opens this camera's device again when it is not open or stopped
+    /// answering; 0, -1 no device listed at all, -2 (with the reason) a
+    /// device is listed but this camera cannot be used.
+    int ensureOpen();
+    void setLastError(std::string text);
+    KcsStreamStats streamStats();
 
     int mFileMode = 0;
     KcsHandle mHandle = nullptr;
@@ -78,6 +109,14 @@ private:
     int mGain = 0;
     int mRotateMode = 0;
     int mMirrorMode = 0;
+    float mExposureUs = 0;
+    float mGainValue = 0;
+    std::string mSerial;
+    /// Serials listed when this camera's was not (for the message).
+    std::string mOthersListed;
+    std::chrono::steady_clock::time_point mListedAt{};
+    mutable std::mutex mErrorLock;
+    std::string mLastError;
 
     // Written by the layer's thread in onFrame, read by TakePhoto and
     // CopyDisplayImage; sized when the camera opens, while no frame arrives.
@@ -86,7 +125,18 @@ private:
     int mLiveWidth = 0;
     int mLiveHeight = 0;
     std::atomic<bool> mFrameSinceOpen{false};
+    // Of the frame in mLive: when its first packet arrived (CLOCK_REALTIME ns,
+    // 0 when the layer does not say) and how many frames were copied so far.
+    uint64_t mLiveArrivedNs = 0;
+    uint64_t mLiveCopies = 0;
+    // When the last frame was copied (steady clock, ns): a stream that
+    // delivers shows the device is there without asking it.
+    std::atomic<int64_t> mLastFrameSteadyNs{0};
+    std::condition_variable mLiveCv;
 
     std::mutex mPhotoLock;
     oculon::PhotoImage mPhoto;
+    // The last photograph failed: the image size is 0 x 0 until one works,
+    // so no caller sizes a buffer for a picture that is not there.
+    std::atomic<bool> mPhotoFailed{false};
 };

@@ -6,7 +6,7 @@ file(GLOB_RECURSE _files RELATIVE ${ROOT}
 set(_errors "")
 
 # Folders whose files may include the program itself.
-set(_program_ok "^(app|tools|tests/app|tests/tools)/")
+set(_program_ok "^(app|tools|tests/app|tests/tools|tests/operator)/")
 # Headless floors: no widgets, no program.
 set(_headless "^(platform|libs|model|settings|calibcore|[a-z]+/core)/")
 # The floors below the subsystems.

@@ -1,12 +1,16 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# plaquet_test(NAME SOURCES ... LIBS ... [UI] [LOCK resource])
+# plaquet_test(NAME SOURCES ... LIBS ... [UI] [LOCK resource] [MAIN file] [LABELS ...])
+# MAIN replaces the UI tests' main(); LABELS become the ctest labels of every case.
 # One GoogleTest executable; UI tests run on Qt's offscreen platform. LOCK
 # names a resource its tests may not share with other tests at the same time.
 function(plaquet_test name)
-  cmake_parse_arguments(T "UI" "LOCK" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "UI" "LOCK;MAIN" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_MAIN)
+    set(T_MAIN ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)
+  endif()
   if(T_UI)
-    add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/qt_test_main.cpp)
+    add_executable(${name} ${T_SOURCES} ${T_MAIN})
     target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Widgets GTest::gtest)
   else()
     add_executable(${name} ${T_SOURCES})
@@ -20,9 +24,13 @@ function(plaquet_test name)
   if(T_LOCK)
     set(lock RESOURCE_LOCK ${T_LOCK})
   endif()
+  set(labels "")
+  if(T_LABELS)
+    set(labels LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120 ${lock})
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120 ${lock} ${labels})
 endfunction()
 
 # plaquet_fuzzer(NAME SOURCES ... LIBS ...)

@@ -112,6 +112,8 @@ double usableHideArea(const LeatherHide& leather, double cellMm) {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
+    // At most this many rows, whatever the size of the hide.
+    cellMm = std::max(cellMm, (maxY - minY) / 4000.0);
     std::vector<const RingMm*> hideRings{&hide.outline};
     for (const RingMm& h : hide.holes)
         hideRings.push_back(&h);

@@ -64,7 +64,8 @@ bool ringContains(const RingMm& ring, PointMm p);
 
 /// The area a layout can use: the hide less its holes and its defect zones
 /// (the defects clipped to the hide; overlapping defects counted once). Found
-/// on a grid of `cellMm`, exact enough for a utilisation figure.
+/// on rows `cellMm` apart (at most 4000 rows), exact enough for a
+/// utilisation figure.
 double usableHideArea(const LeatherHide& leather, double cellMm = 1.0);
 
 const char* zoneKindName(ZoneKind kind);

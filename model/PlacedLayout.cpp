@@ -57,4 +57,19 @@ PieceRing PlacedLayout::workingRing() const {
     return ring;
 }
 
+bool outsideWorkingArea(const PlacementRecord& record, double widthMm, double heightMm) {
+    constexpr double kToleranceMm = 0.01; // pieces slid onto the frame land within rounding
+    // Written so that a NaN box counts as outside.
+    return !(record.minX() >= -kToleranceMm && record.minY() >= -kToleranceMm &&
+             record.maxX() <= widthMm + kToleranceMm && record.maxY() <= heightMm + kToleranceMm);
+}
+
+size_t countOutsideWorkingArea(const PlacedLayout& layout, double widthMm, double heightMm) {
+    size_t n = 0;
+    for (const PlacedPiece& p : layout)
+        if (outsideWorkingArea(p.record, widthMm, heightMm))
+            ++n;
+    return n;
+}
+
 } // namespace plaquet

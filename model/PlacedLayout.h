@@ -59,4 +59,11 @@ private:
     std::vector<PlacedPiece> mPieces;
 };
 
+/// The piece's box leaves the working area (0, 0) to (widthMm, heightMm),
+/// partly or wholly, by more than a hundredth of a millimetre. Placing there
+/// is allowed; the windows mark such pieces and the exports count them.
+bool outsideWorkingArea(const PlacementRecord& record, double widthMm, double heightMm);
+/// How many placed pieces are outside the working area.
+size_t countOutsideWorkingArea(const PlacedLayout& layout, double widthMm, double heightMm);
+
 } // namespace plaquet

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/DrawingRecord.h"
+#include "model/LeatherHide.h"
 #include "model/PlacedLayout.h"
 
 #include <vector>
@@ -26,6 +27,9 @@ struct Project {
     /// The layout carries marker layers (a cutting layout read with marks);
     /// they are left out when the project is saved.
     bool layoutHasMarkingLayers = false;
+    /// The hide under the layout, its zones and the pieces' accepted grades;
+    /// kept in a side file beside the project file (io/core/HideFile.h).
+    LeatherHide leather;
 
     /// Empties everything: no drawing, nothing placed, nothing selected.
     void reset() { *this = Project{}; }

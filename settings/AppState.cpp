@@ -31,6 +31,7 @@ void AppState::startUp(std::string programDir, std::string baseDir, std::string 
         language.loadFile(languagePath());
     fillColors = FillColors{};
     fillColors.load(fillSettingsPath());
+    zoneColors.load(zoneColorsPath());
 }
 
 AppState& appState() {

@@ -7,6 +7,7 @@
 #include "RecentFolders.h"
 #include "Settings.h"
 #include "projection/core/FillColors.h"
+#include "projection/core/ZoneColors.h"
 
 #include <string>
 
@@ -26,6 +27,8 @@ struct AppState {
     /// The projector's fill colours: the size table from fill_cfg.ini and
     /// the name table that grows while pieces are drawn.
     FillColors fillColors;
+    /// The colours of the hide and its zones (zone_color.ini).
+    ZoneColors zoneColors;
     bool chinese = true;
     /// Where each kind of file dialog starts (this session's choices).
     RecentFolders recentFolders;
@@ -36,6 +39,7 @@ struct AppState {
     std::string settingsPath() const { return writableFolder() + "layout_cfg.ini"; }
     std::string paraDatPath() const { return writableFolder() + "para.dat"; }
     std::string fillSettingsPath() const { return writableFolder() + "fill_cfg.ini"; }
+    std::string zoneColorsPath() const { return writableFolder() + "zone_color.ini"; }
     /// Full path of the language file chosen by `language`.
     std::string languagePath() const {
         return baseFolder + LanguageTable::fileFor(settings.language);

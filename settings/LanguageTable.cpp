@@ -4,6 +4,8 @@
 #include "CIni.h"
 #include "platform/IniDocument.h"
 
+#include <algorithm>
+
 namespace plaquet {
 
 std::string LanguageTable::fileFor(int32_t language) {
@@ -41,6 +43,17 @@ bool LanguageTable::has(int32_t id) const {
         if (e.first == id)
             return true;
     return false;
+}
+
+bool LanguageTable::thirdLanguageDiffers(const std::string& baseFolder) {
+    LanguageTable english, other;
+    english.loadFile(baseFolder + fileFor(1));
+    other.loadFile(baseFolder + fileFor(2));
+    // Compared as texts by id: the order of the lines says nothing.
+    auto a = english.mEntries, b = other.mEntries;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return !b.empty() && a != b;
 }
 
 }  // namespace plaquet

@@ -25,6 +25,11 @@ public:
     std::string text(int32_t id) const;
     bool has(int32_t id) const;
 
+    /// The third language's file says something the English one does not:
+    /// until it is translated it is a copy of English, and choosing it would
+    /// change nothing. `baseFolder` ends in '/'.
+    static bool thirdLanguageDiffers(const std::string& baseFolder);
+
 private:
     std::vector<std::pair<int32_t, std::string>> mEntries;
 };

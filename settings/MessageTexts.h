@@ -45,6 +45,19 @@ inline constexpr int32_t kSettingsNotSaved = 100261;
 inline constexpr int32_t kProjectNotOpened = 100262;
 inline constexpr int32_t kProjectDamaged = 100263;
 inline constexpr int32_t kProjectNotWritten = 100264;
+inline constexpr int32_t kDisplayClickHint = 100340;   ///< under the display selection's list
+inline constexpr int32_t kOutsideMachineArea = 100341; ///< status line: "%1" pieces off the table
+inline constexpr int32_t kExportOutsideQuestion = 100342; ///< "%1" pieces off the table, export?
+inline constexpr int32_t kNotCalibrated = 100343;
+inline constexpr int32_t kFilterSupported = 100344; ///< file dialogs: every readable kind
+inline constexpr int32_t kFilterOfType = 100345;    ///< file dialogs: "%1" names the kind
+inline constexpr int32_t kRecoverySetAside = 100346;
+inline constexpr int32_t kNoPhotograph = 100270;     ///< "识别皮料" without a photograph
+inline constexpr int32_t kNoHideFound = 100271;      ///< the reason follows
+inline constexpr int32_t kHideFileNotRead = 100272;  ///< opened without its hide; the reason follows
+inline constexpr int32_t kHideUtilisation = 100273;  ///< status line label: use of the usable hide
+inline constexpr int32_t kDetectingHide = 100274;
+inline constexpr int32_t kHideFound = 100275;        ///< %1 area in m², %2 holes
 inline constexpr int32_t kAbout = 101;                ///< "关于 Plaquet(&A)..." system menu entry
 
 /// Every id above.
@@ -87,6 +100,19 @@ inline constexpr int32_t kAll[] = {
     kSizeLibraryNotRead,
     kProjectorLibrary,
     kImportNotes,
+    kDisplayClickHint,
+    kOutsideMachineArea,
+    kExportOutsideQuestion,
+    kNotCalibrated,
+    kFilterSupported,
+    kFilterOfType,
+    kRecoverySetAside,
+    kNoPhotograph,
+    kNoHideFound,
+    kHideFileNotRead,
+    kHideUtilisation,
+    kDetectingHide,
+    kHideFound,
 };
 
 } // namespace plaquet::textid

@@ -2,10 +2,20 @@
 // 127.0.0.1) through the camera layer's conversion to BGR and the copy into
 // the live frame that photographs are taken from, beside a plain memcpy of the
 // same bytes; and the photograph itself (snapshot, quarter turn, bottom-first
-// rows) on the caller's thread.
+// rows) on the caller's thread. Then the photograph as the station takes it:
+// from the request to a frame that started after it; and the longest stall
+// of the window's event loop while a frozen camera times out, with the
+// camera work on a worker thread (as the calibration library runs it)
+// beside the same wait on the event loop's own thread.
 #include "FakeCamera.h"
+#include "calibdialog/GarrowModule.h"
+#include "camera/CameraModule.h"
 #include "camera/CameraSdk.h"
 #include "camera/VisionCameraHIK.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -113,6 +123,85 @@ void photograph(benchmark::State& state) {
     state.counters["height"] = s.camera->GetHeight(0);
 }
 
+// The station's photograph: request to a frame started after it, snapshot,
+// quarter turn. The frame period is its reference (a fresh frame is on
+// average half a period away, plus its transfer).
+void requestToPhotograph(benchmark::State& state) {
+    Session s("BayerRG8");
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    s.camera->SetRotateMode(1);
+    Session::nextFrame();
+    const uint64_t framesBefore = VisionCameraHIK::FramesCopied();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (s.camera->TakePhoto() != 0) {
+            state.SkipWithError("TakePhoto failed");
+            return;
+        }
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double frames = double(VisionCameraHIK::FramesCopied() - framesBefore);
+    if (frames > 0) gMs["frame_period"] = seconds / frames * 1e3;
+}
+
+// Longest gap between 5 ms ticks of the event loop while a photograph waits
+// for a frozen camera (frame timeout 1 s), and how long closing it takes.
+void stallWhileCameraTimesOut(benchmark::State& state, bool offThread) {
+    Session s("Mono8");
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    Session::nextFrame();
+    oculon::cameraSettings().frameTimeoutMs = 1000;
+    double longestMs = 0, closeMs = 0;
+    for (auto _ : state) {
+        s.fake.freeze(true);
+        QElapsedTimer clock;
+        qint64 last = 0, longest = 0;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        probe.start(5);
+        clock.start();
+        int result = 0;
+        if (offThread)
+            garrow::runCameraWork(nullptr, [&] { result = s.camera->TakePhoto(); });
+        else
+            result = s.camera->TakePhoto();
+        QCoreApplication::processEvents();  // the tick that waited behind the call
+        longest = std::max(longest, clock.elapsed() - last);
+        probe.stop();
+        if (result == 0) {
+            state.SkipWithError("the frozen camera gave a photograph");
+            s.fake.freeze(false);
+            return;
+        }
+        longestMs = double(longest);
+        const auto closing = std::chrono::steady_clock::now();
+        s.camera->CloseCamera(0);
+        closeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - closing).count();
+        s.fake.freeze(false);
+        state.PauseTiming();
+        s.camera->InitCamera();
+        s.camera->OpenCamera();
+        Session::nextFrame();
+        state.ResumeTiming();
+    }
+    oculon::cameraSettings().frameTimeoutMs = 3000;
+    const std::string key = offThread ? "worker" : "same_thread";
+    state.counters["longest_stall_ms"] = longestMs;
+    state.counters["close_ms"] = closeMs;
+    gMs["stall/" + key] = longestMs;
+    gMs["close/" + key] = closeMs;
+}
+
 class Reporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -127,6 +216,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     oculon::loadCameraSdk();
     benchmark::RegisterBenchmark("memcpy_bgr_2448x2048", memcpyReference)
@@ -144,6 +234,16 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(20);
+        benchmark::RegisterBenchmark("request_to_photograph_2448x2048", requestToPhotograph)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(20);
+        for (bool worker : {false, true})
+            benchmark::RegisterBenchmark(worker ? "frozen_camera/worker_thread" : "frozen_camera/same_thread",
+                                         [worker](benchmark::State& st) { stallWhileCameraTimesOut(st, worker); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1);
     } else {
         std::printf("fake camera (%s) or the camera layer module missing: only the memcpy "
                     "reference runs\n",
@@ -165,8 +265,18 @@ int main(int argc, char** argv) {
                     gMs[std::string("first_packet/") + format], it->second < 10 ? "yes" : "NO");
     }
     if (auto it = gMs.find("take_photo_2448x2048_rotate1"); it != gMs.end())
-        std::printf("photograph (snapshot, quarter turn, bottom-first rows): %.2f ms, %.1fx memcpy\n",
+        std::printf("photograph (fresh frame, snapshot, quarter turn, bottom-first rows): %.2f ms, %.1fx memcpy\n",
                     it->second, ref > 0 ? it->second / ref : 0);
+    if (auto it = gMs.find("request_to_photograph_2448x2048"); it != gMs.end())
+        std::printf("request to photograph: %.1f ms; frame period %.1f ms (%.2fx)\n", it->second,
+                    gMs["frame_period"], gMs["frame_period"] > 0 ? it->second / gMs["frame_period"] : 0);
+    if (gMs.count("stall/worker"))
+        std::printf("frozen camera, frame timeout 1 s: longest event-loop stall %.0f ms with the "
+                    "camera on a worker (goal < 100 ms) against %.0f ms on the loop's thread "
+                    "(%.0fx); closing it %.0f ms (goal < 1000 ms)\n",
+                    gMs["stall/worker"], gMs["stall/same_thread"],
+                    gMs["stall/worker"] > 0 ? gMs["stall/same_thread"] / gMs["stall/worker"] : 0,
+                    gMs["close/worker"]);
     benchmark::Shutdown();
     return 0;
 }

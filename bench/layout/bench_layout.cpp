@@ -1,7 +1,10 @@
 // A placement decision: a piece of about 800 segments dragged 300 mm toward
 // a dense layout of 30, 300 or 3000 such pieces, slid to contact. Measured
 // with the engine's box index and with a plain scan of every record (the
-// reference); both must reach the same decision before they are timed.
+// reference); both must reach the same decision before they are timed. The
+// "+hide" rows lay the same layouts on a hide of 1000 outline points with 50
+// zones (defects and grade C zones the pieces do not accept) scattered over
+// it, the drops included.
 #include "bench/common/OutlinePieces.h"
 #include "bench/common/Timing.h"
 #include "model/Project.h"
@@ -39,7 +42,7 @@ struct Scene {
     std::vector<Drop> drops;
     double layoutLeft = 0;
 
-    explicit Scene(int count) {
+    explicit Scene(int count, bool onHide) {
         DrawingRecord d;
         for (int v = 0; v < kVariants; ++v) {
             d.pieces.push_back(
@@ -71,6 +74,8 @@ struct Scene {
             project.placed.add(std::move(p)); // the full copy is not needed here
         }
         const int rows = (count + cols - 1) / cols;
+        if (onHide)
+            layHide(layoutLeft + cols * pitchX, rows * pitchY, static_cast<unsigned>(count));
         view.mmPerPixel = 1;
         LayoutOptions o;
         o.layoutDis = 2;
@@ -87,6 +92,38 @@ struct Scene {
             const int x = static_cast<int>(layoutLeft - 40 - size.maxX / 2);
             drops.push_back({{x - 300, y + slant(rng)}, {x, y}, variant(rng)});
         }
+    }
+
+    // A wavy hide around the layout and the drops' paths, and 50 zones of
+    // 60 points each, 20 to 50 mm across, anywhere on it.
+    void layHide(double right, double bottom, unsigned seed) {
+        LeatherHide& l = project.leather;
+        const double x0 = layoutLeft - 500, y0 = -120, x1 = right + 120, y1 = bottom + 120;
+        const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+        const double rx = (x1 - x0) / 2 * 1.25, ry = (y1 - y0) / 2 * 1.25;
+        for (int i = 0; i < 1000; ++i) {
+            const double t = 2 * M_PI * i / 1000;
+            // A superellipse 1.25 times the rectangle: its corners stay inside.
+            const double c = std::cos(t), sn = std::sin(t);
+            const double r = 1 + 0.01 * std::sin(9 * t);
+            l.hide.outline.push_back(
+                {cx + rx * r * std::copysign(std::pow(std::abs(c), 0.5), c),
+                 cy + ry * r * std::copysign(std::pow(std::abs(sn), 0.5), sn)});
+        }
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> ux(x0 + 60, x1 - 60), uy(y0 + 60, y1 - 60),
+            ur(10, 25);
+        for (int z = 0; z < 50; ++z) {
+            Zone zone;
+            zone.kind = z % 2 ? ZoneKind::GradeC : ZoneKind::Defect;
+            const double zx = ux(rng), zy = uy(rng), zr = ur(rng);
+            for (int i = 0; i < 60; ++i)
+                zone.outline.push_back({zx + zr * std::cos(2 * M_PI * i / 60),
+                                        zy + zr * std::sin(2 * M_PI * i / 60)});
+            l.zones.push_back(std::move(zone));
+        }
+        for (int v = 0; v < kVariants; ++v)
+            l.setGrade(0, v, AcceptedGrade::AOrB);
     }
 
     static void translatePiece(PieceNode& p, double dx, double dy) {
@@ -129,10 +166,13 @@ struct Scene {
 std::map<int, std::unique_ptr<Scene>> scenes;
 std::map<std::string, std::vector<double>> samples; // ms per drop
 
-Scene& scene(int n) {
-    auto& s = scenes[n];
+constexpr int kOnHide = 1 << 20; // added to the piece count for the hide scenes
+
+Scene& scene(int key) {
+    auto& s = scenes[key];
+    const int n = key & (kOnHide - 1);
     if (!s) {
-        s = std::make_unique<Scene>(n);
+        s = std::make_unique<Scene>(n, (key & kOnHide) != 0);
         // Both methods must agree on every drop before anything is timed
         // (this also prepares the neighbours' outlines once).
         for (const Drop& d : s->drops) {
@@ -149,10 +189,10 @@ Scene& scene(int n) {
     return *s;
 }
 
-void runDrops(benchmark::State& state, bool linear) {
+void runDrops(benchmark::State& state, bool linear, bool onHide = false) {
     const int n = static_cast<int>(state.range(0));
-    Scene& s = scene(n);
-    auto& out = samples[(linear ? "scan/" : "index/") + std::to_string(n)];
+    Scene& s = scene(n + (onHide ? kOnHide : 0));
+    auto& out = samples[(linear ? "scan/" : "index/") + std::to_string(n) + (onHide ? "+hide" : "")];
     out.clear();
     size_t k = 0, accepted = 0;
     for (auto _ : state) {
@@ -172,6 +212,12 @@ void BM_Index(benchmark::State& s) {
 void BM_Scan(benchmark::State& s) {
     runDrops(s, true);
 }
+void BM_IndexOnHide(benchmark::State& s) {
+    runDrops(s, false, true);
+}
+void BM_ScanOnHide(benchmark::State& s) {
+    runDrops(s, true, true);
+}
 
 double percentile(std::vector<double> v, double q) {
     if (v.empty())
@@ -186,6 +232,10 @@ BENCHMARK(BM_Index)->Arg(30)->Arg(300)->Arg(3000)->Iterations(kDrops)->UseManual
     benchmark::kMillisecond);
 BENCHMARK(BM_Scan)->Arg(30)->Arg(300)->Arg(3000)->Iterations(kDrops)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+BENCHMARK(BM_IndexOnHide)->Arg(300)->Arg(3000)->Iterations(kDrops)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(BM_ScanOnHide)->Arg(300)->Arg(3000)->Iterations(kDrops)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -193,15 +243,16 @@ int main(int argc, char** argv) {
     std::printf("\nDecision times in thread CPU ms over %d drops each.\n", kDrops);
     std::printf("%-8s %12s %12s %12s %12s %14s\n", "placed", "index_med_ms", "index_max_ms",
                 "scan_med_ms", "scan_max_ms", "scan/index(med)");
-    for (int n : {30, 300, 3000}) {
-        const auto& a = samples["index/" + std::to_string(n)];
-        const auto& b = samples["scan/" + std::to_string(n)];
+    for (const char* n : {"30", "300", "3000", "300+hide", "3000+hide"}) {
+        const auto& a = samples[std::string("index/") + n];
+        const auto& b = samples[std::string("scan/") + n];
         if (a.empty() || b.empty())
             continue;
         const double am = percentile(a, 0.5), bm = percentile(b, 0.5);
-        std::printf("%-8d %12.3f %12.3f %12.3f %12.3f %13.1fx\n", n, am, percentile(a, 1.0), bm,
+        std::printf("%-10s %10.3f %12.3f %12.3f %12.3f %13.1fx\n", n, am, percentile(a, 1.0), bm,
                     percentile(b, 1.0), bm / am);
     }
+    std::printf("Target: index median under 2 ms, also on a hide with 50 zones.\n");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,7 @@
 // Projector repaint costs: the static layer (frame and 500 placed pieces of
 // about 800 segments, outlined and filled) on two 1920 x 1080 tiles through a
-// keystoned 40 x 30 grid, one overlay frame with a filled piece in hand, and
+// keystoned 40 x 30 grid, the same layer after one more placement (only the
+// new piece drawn over it), one overlay frame with a filled piece in hand, and
 // the grid mapping by the fast cell search beside the plain scan of cells.
 #include "bench/common/OutlinePieces.h"
 #include "bench/common/Timing.h"
@@ -106,6 +107,26 @@ struct Scene {
         return bench::threadCpuMs() - t0;
     }
 
+    /// The static layer after one placement: the layer holds the others and
+    /// the new piece is drawn over it, as the projector window does.
+    double afterPlacement() {
+        cache.fill(Qt::black);
+        {
+            QPainter p(&cache);
+            ProjectorPainter painter(map);
+            ProjectorScene scene{&project, nullptr, &fill, true, true};
+            painter.drawFrame(p);
+            painter.drawPlaced(p, scene); // untimed: the layer before the placement
+        }
+        const double t0 = bench::threadCpuMs();
+        QPainter p(&cache);
+        ProjectorPainter painter(map);
+        ProjectorScene scene{&project, nullptr, &fill, true, true};
+        painter.drawPlaced(p, scene, project.placed.size() - 1);
+        p.end();
+        return bench::threadCpuMs() - t0;
+    }
+
     double overlayFrame() {
         const double t0 = bench::threadCpuMs();
         QPainter p(&frame);
@@ -172,6 +193,9 @@ void BM_StaticLayerOutlined(benchmark::State& st) {
 void BM_StaticLayerFilled(benchmark::State& st) {
     run(st, "static filled", [](Scene& s) { return s.staticLayer(true); });
 }
+void BM_StaticLayerAfterPlacement(benchmark::State& st) {
+    run(st, "after placement", [](Scene& s) { return s.afterPlacement(); });
+}
 void BM_OverlayFrame(benchmark::State& st) {
     run(st, "overlay", [](Scene& s) {
         s.staticLayer(true);
@@ -192,6 +216,7 @@ using namespace plaquet;
 
 BENCHMARK(BM_StaticLayerOutlined)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StaticLayerFilled)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StaticLayerAfterPlacement)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverlayFrame)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapFast)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MapScan)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -212,6 +237,7 @@ int main(int argc, char** argv) {
         double target;
     } rows[] = {{"static outlined", "static outlined", 30},
                 {"static filled", "static filled", 30},
+                {"after placement", "after placement", 30},
                 {"overlay frame", "overlay", 5}};
     for (const auto& r : rows)
         if (!samples[r.key].empty())

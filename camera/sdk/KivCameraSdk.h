@@ -73,8 +73,14 @@ typedef void* KcsHandle;
 int KCS_EnumDevices(uint32_t layerMask, KcsDeviceList* list);
 int KCS_CreateHandle(KcsHandle* handle, const KcsDeviceInfo* info);
 /* Information of the device behind the handle; KCS_E_DEVICE when an open
-   device no longer answers. */
+   device no longer answers. A device that failed to answer once is taken as
+   gone: later calls that would talk to it fail at once, and closing it does
+   not wait for it (the handle must be destroyed and the device opened
+   again). */
 int KCS_GetDeviceInfo(KcsHandle handle, KcsDeviceInfo* info);
+/* Closing, stopping and destroying never wait long for a device that does
+   not answer: what is left runs on in the background. No frame callback
+   runs after KCS_StopGrabbing (or a call that stops grabbing) returns. */
 int KCS_DestroyHandle(KcsHandle handle);
 int KCS_OpenDevice(KcsHandle handle, uint32_t accessMode, uint16_t switchoverKey);
 int KCS_CloseDevice(KcsHandle handle);
@@ -95,6 +101,34 @@ int KCS_GetExposureTime(KcsHandle handle, KcsFloatValue* value);
 /* Gain through "Gain" or "GainRaw". */
 int KCS_SetGain(KcsHandle handle, float gain);
 int KCS_GetGain(KcsHandle handle, KcsFloatValue* value);
+
+/* Enumeration nodes by the name of their entry (GenICam's standard names:
+   "ExposureAuto" "Off" / "Once" / "Continuous", "TriggerMode" "Off" / "On",
+   "TriggerSource" "Software" / "Line1", ...), whatever integer values the
+   vendor gave the entries. KCS_E_NOT_FOUND when the node or entry is absent. */
+int KCS_SetEnumValueByString(KcsHandle handle, const char* node, const char* entry);
+/* The current entry's name, NUL-terminated in `entry` (`size` bytes). */
+int KCS_GetEnumValueString(KcsHandle handle, const char* node, char* entry, uint32_t size);
+
+/* What the stream did since grabbing started: frames handed to the
+   callback, and frames dropped because packets were missing or came too late
+   (incomplete), because their size or format was not the negotiated one, or
+   because the callback was still busy. */
+typedef struct KcsStreamStats {
+    uint64_t delivered;
+    uint64_t incomplete;
+    uint64_t mismatched;
+    uint64_t resentPackets; /* packets the camera sent again on request */
+    uint64_t missingPackets; /* packets never received */
+} KcsStreamStats;
+int KCS_GetStreamStats(KcsHandle handle, KcsStreamStats* stats);
+
+/* The reason of the last failure on this handle that a user should read
+   (an unsupported pixel format, a device that stopped answering), as a
+   NUL-terminated text in `text` (`size` bytes); "" when none. */
+int KCS_GetLastErrorText(KcsHandle handle, char* text, uint32_t size);
+/* The GenICam name of the pixel format the device sends ("Mono12p"). */
+int KCS_GetPixelFormatName(KcsHandle handle, char* text, uint32_t size);
 
 #ifdef __cplusplus
 }

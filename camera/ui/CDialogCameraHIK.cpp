@@ -8,6 +8,11 @@
 #include "platform/qt/TextIds.h"
 
 #include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -20,7 +25,9 @@ constexpr int kCancel = 9001, kExposureSlider = 9002, kGainSlider = 9003, kRotat
 constexpr int kExposureLabel = 9005, kGainLabel = 9006, kRotationLabel = 9007;
 constexpr int kMirrorLabel = 9008, kMirrorList = 9009, kExposureText = 9010, kGainText = 9011;
 constexpr int kGroup = 9012, kOk = 9013;
+constexpr int kCameraLabel = 9014, kCameraList = 9015, kSearch = 9016;
 constexpr int kTextNoRotation = 10000, kTextFirstMirror = 10002;
+constexpr int kTextSearch = 10012, kTextCamera = 10013;
 
 // Dialog units of the template to pixels (a 6 x 13 pixel average character).
 QRect du(int x, int y, int w, int h) { return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8); }
@@ -34,6 +41,24 @@ template <class W> W* control(QWidget* parent, int id, QRect rect) {
 
 QString text(int id) { return QString::fromStdString(oculon::cameraText(id)); }
 
+// Runs `work` on a thread of its own while the window's events go on (the
+// dialog keeps painting during a device search of a second or more).
+void runOffThread(const std::function<void()>& work) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done) loop.quit();
+    });
+    poll.start(10);
+    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+}
+
 }  // namespace
 
 std::function<int(CDialogCameraHIK&)>& CDialogCameraHIK::runModal() {
@@ -44,7 +69,7 @@ std::function<int(CDialogCameraHIK&)>& CDialogCameraHIK::runModal() {
 CDialogCameraHIK::CDialogCameraHIK(VisionCameraHIK* camera, QWidget* parent)
     : QDialog(parent), mCamera(camera) {
     setObjectName(QString::number(kDialogId));
-    setFixedSize(du(0, 0, 169, 168).size());
+    setFixedSize(du(0, 0, 169, 190).size());
 
     control<QGroupBox>(this, kGroup, du(7, 6, 154, 126));
     auto* label = control<QLabel>(this, kExposureLabel, du(8, 24, 41, 15));
@@ -61,9 +86,14 @@ CDialogCameraHIK::CDialogCameraHIK(VisionCameraHIK* camera, QWidget* parent)
     label = control<QLabel>(this, kMirrorLabel, du(8, 109, 41, 15));
     plaquet::setTextId(label, kMirrorLabel);
     mMirrorList = control<QComboBox>(this, kMirrorList, du(49, 107, 97, 14));
-    auto* ok = control<QPushButton>(this, kOk, du(6, 135, 66, 23));
+    control<QLabel>(this, kCameraLabel, du(8, 139, 41, 15))->setText(text(kTextCamera));
+    mCameraList = control<QComboBox>(this, kCameraList, du(49, 137, 72, 14));
+    auto* search = control<QPushButton>(this, kSearch, du(124, 136, 37, 16));
+    search->setText(text(kTextSearch));
+    search->setAutoDefault(false);
+    auto* ok = control<QPushButton>(this, kOk, du(6, 160, 66, 23));
     plaquet::setTextId(ok, kOk);
-    auto* cancel = control<QPushButton>(this, kCancel, du(97, 135, 66, 23));
+    auto* cancel = control<QPushButton>(this, kCancel, du(97, 160, 66, 23));
     plaquet::setTextId(cancel, kCancel);
     ok->setDefault(true);
     mExposureSlider->setOrientation(Qt::Horizontal);
@@ -75,6 +105,12 @@ CDialogCameraHIK::CDialogCameraHIK(VisionCameraHIK* camera, QWidget* parent)
         mRotate = mCamera->RotateMode();
         mMirror = mCamera->MirrorMode();
         mCamera->GainRange(mGainMin, mGainMax);
+        mExposureUsAtOpen = mCamera->ExposureUs();
+        mGainValueAtOpen = mCamera->GainValue();
+        mSerialAtOpen = mCamera->Serial();
+        if (!mSerialAtOpen.empty())
+            mCameraList->addItem(QString::fromStdString(mSerialAtOpen),
+                                 QString::fromStdString(mSerialAtOpen));
     }
     mExposureAtOpen = mExposure;
     mGainAtOpen = mGain;
@@ -97,17 +133,21 @@ CDialogCameraHIK::CDialogCameraHIK(VisionCameraHIK* camera, QWidget* parent)
     connect(mGainSlider, &QSlider::valueChanged, this, &CDialogCameraHIK::onGainSlider);
     connect(mRotationList, &QComboBox::currentIndexChanged, this, &CDialogCameraHIK::onRotation);
     connect(mMirrorList, &QComboBox::currentIndexChanged, this, &CDialogCameraHIK::onMirror);
+    connect(search, &QPushButton::clicked, this, &CDialogCameraHIK::searchCameras);
+    connect(mCameraList, &QComboBox::activated, this, &CDialogCameraHIK::onCameraChosen);
     connect(ok, &QPushButton::clicked, this, &CDialogCameraHIK::accept);
     connect(cancel, &QPushButton::clicked, this, &CDialogCameraHIK::reject);
 }
 
 void CDialogCameraHIK::setExposure(int ms) {
+    mExposureChanged = true;
     mExposure = ms;
     if (mCamera) mCamera->SetExposure(ms);
     mExposureText->setText(QString::number(ms));
 }
 
 void CDialogCameraHIK::setGain(int gain) {
+    mGainChanged = true;
     mGain = gain;
     mGainText->setText(QString::number(gain));
     if (oculon::cameraSdk() && mCamera) mCamera->SetGain(gain);
@@ -135,9 +175,48 @@ void CDialogCameraHIK::onMirror(int index) {
 
 void CDialogCameraHIK::accept() { QDialog::accept(); }
 
+void CDialogCameraHIK::searchCameras() {
+    if (!mCamera) return;
+    std::vector<KcsDeviceInfo> found;
+    runOffThread([&] { found = mCamera->ListDevices(); });
+    const QString current = QString::fromStdString(mCamera->Serial());
+    mCameraList->clear();
+    for (const KcsDeviceInfo& d : found) {
+        const QString serial = QString::fromUtf8(d.serialNumber);
+        mCameraList->addItem(QStringLiteral("%1 (%2 %3)").arg(serial, QString::fromUtf8(d.vendor),
+                                                           QString::fromUtf8(d.model)),
+                             serial);
+    }
+    if (!current.isEmpty() && mCameraList->findData(current) < 0)
+        mCameraList->insertItem(0, current, current);  // the station's camera, not found now
+    mCameraList->setCurrentIndex(std::max(0, mCameraList->findData(current)));
+}
+
+void CDialogCameraHIK::onCameraChosen(int index) {
+    if (!mCamera || index < 0) return;
+    const std::string serial = mCameraList->itemData(index).toString().toStdString();
+    if (serial.empty() || serial == mCamera->Serial()) return;
+    bool opened = false;
+    runOffThread([&] { opened = mCamera->UseSerial(serial); });
+    if (!opened) oculon::cameraMessage()(mCamera->LastErrorText());
+}
+
 void CDialogCameraHIK::reject() {
-    setExposure(mExposureAtOpen);
-    setGain(mGainAtOpen);
+    // Only what was changed is put back, and exactly as the device had it.
+    if (mExposureChanged) {
+        if (mCamera) mCamera->RestoreExposure(mExposureUsAtOpen, mExposureAtOpen);
+        mExposure = mExposureAtOpen;
+        mExposureText->setText(QString::number(mExposure));
+    }
+    if (mGainChanged) {
+        if (mCamera && oculon::cameraSdk()) mCamera->RestoreGain(mGainValueAtOpen, mGainAtOpen);
+        mGain = mGainAtOpen;
+        mGainText->setText(QString::number(mGain));
+    }
+    if (mCamera && !mSerialAtOpen.empty() && mCamera->Serial() != mSerialAtOpen) {
+        const std::string serial = mSerialAtOpen;
+        runOffThread([&] { mCamera->UseSerial(serial); });
+    }
     mRotate = mRotateAtOpen;
     mMirror = mMirrorAtOpen;
     if (mCamera) {

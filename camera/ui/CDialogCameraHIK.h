@@ -1,12 +1,14 @@
 // Camera parameter dialog: exposure and gain sliders, rotation and mirror
-// lists. Every change acts on the camera at once; Cancel puts back the values
-// the dialog opened with.
+// lists, and the choice of the station's camera among those found. Every
+// change acts on the camera at once; Cancel puts back the values the dialog
+// opened with, exactly as the camera had them.
 #pragma once
 
 #include "camera/OculonExport.h"
 
 #include <QDialog>
 #include <functional>
+#include <string>
 
 class QComboBox;
 class QLabel;
@@ -31,6 +33,9 @@ private:
     void onMirror(int index);
     void setExposure(int ms);
     void setGain(int gain);
+    /// Looks for cameras (off the window's thread) and lists them.
+    void searchCameras();
+    void onCameraChosen(int index);
 
     VisionCameraHIK* mCamera;
     int mExposure = 0, mExposureAtOpen = 0;
@@ -38,6 +43,11 @@ private:
     int mRotate = 0, mRotateAtOpen = 0;
     int mMirror = 0, mMirrorAtOpen = 0;
     int mGainMin = 1, mGainMax = 255;
+    // The device's own values at opening: Cancel puts these back, not the
+    // truncated milliseconds (500 us would become 0).
+    float mExposureUsAtOpen = 0, mGainValueAtOpen = 0;
+    bool mExposureChanged = false, mGainChanged = false;
+    std::string mSerialAtOpen;
 
     QSlider* mExposureSlider;
     QSlider* mGainSlider;
@@ -45,4 +55,5 @@ private:
     QLabel* mGainText;
     QComboBox* mRotationList;
     QComboBox* mMirrorList;
+    QComboBox* mCameraList;
 };

@@ -42,6 +42,29 @@ LayerStyle styleOf(ContourKind kind) {
     return {"OUTER", 7, "#000000"};
 }
 constexpr LayerStyle kFrameStyle{kExportFrameLayer, 8, "#808080"};
+constexpr LayerStyle kHideStyle{kExportHideLayer, 30, "#a0522d"};
+constexpr LayerStyle kZoneStyle{kExportZoneLayer, 1, "#ff0000"};
+
+// Zones keep their layer; the entity's own colour tells the kind.
+int zoneAci(const std::string& zone) {
+    if (zone == "A")
+        return 3;
+    if (zone == "B")
+        return 2;
+    if (zone == "C")
+        return 40;
+    return 1;
+}
+
+const char* zoneRgb(const std::string& zone) {
+    if (zone == "A")
+        return "#00a000";
+    if (zone == "B")
+        return "#c0a000";
+    if (zone == "C")
+        return "#ff8000";
+    return "#ff0000";
+}
 constexpr LayerStyle kLabelStyle{kExportLabelLayer, 3, "#008000"};
 
 // Fixed six decimals (a micrometre is far below any cutter's step); no "-0".
@@ -166,9 +189,11 @@ public:
         tag(code + 20, num(0));
     }
     void polyline(const char* layer, const std::vector<std::pair<double, double>>& pts,
-                  bool closed) {
+                  bool closed, int aci = -1) {
         tag(0, "POLYLINE");
         tag(8, layer);
+        if (aci >= 0)
+            tag(62, std::to_string(aci));
         tag(66, "1");
         tag(10, num(0));
         tag(20, num(0));
@@ -230,6 +255,21 @@ LayoutExportDrawing buildLayoutExport(const Project& project, double workWidthMm
         out.labels.push_back({printable(key), (rec.minX() + rec.maxX()) / 2,
                               (rec.minY() + rec.maxY()) / 2, labelHeight(rec)});
     }
+    auto pointsOfRing = [](const RingMm& ring) {
+        std::vector<std::pair<double, double>> pts;
+        for (const PointMm& p : ring)
+            pts.emplace_back(p.x, p.y);
+        return pts;
+    };
+    const LeatherHide& leather = project.leather;
+    if (!leather.hide.empty()) {
+        out.hide.push_back({pointsOfRing(leather.hide.outline), {}});
+        for (const RingMm& h : leather.hide.holes)
+            out.hide.push_back({pointsOfRing(h), {}});
+    }
+    for (const Zone& z : leather.zones)
+        if (z.outline.size() >= 3)
+            out.zones.push_back({pointsOfRing(z.outline), zoneKindName(z.kind)});
     return out;
 }
 
@@ -278,6 +318,11 @@ std::string layoutToDxf(const LayoutExportDrawing& drawing, const std::string& n
     std::vector<LayerStyle> layers{kFrameStyle, kLabelStyle};
     for (ContourKind k : kKinds)
         layers.push_back(styleOf(k));
+    const bool onHide = !drawing.hide.empty() || !drawing.zones.empty();
+    if (onHide) {
+        layers.push_back(kHideStyle);
+        layers.push_back(kZoneStyle);
+    }
     o.tag(70, std::to_string(layers.size() + 1));
     o.tag(0, "LAYER");
     o.tag(2, "0");
@@ -297,6 +342,10 @@ std::string layoutToDxf(const LayoutExportDrawing& drawing, const std::string& n
     o.tag(0, "SECTION");
     o.tag(2, "ENTITIES");
     o.polyline(kExportFrameLayer, {{0, 0}, {w, 0}, {w, h}, {0, h}}, true);
+    for (const ExportHideLine& line : drawing.hide)
+        o.polyline(kExportHideLayer, line.points, true);
+    for (const ExportHideLine& line : drawing.zones)
+        o.polyline(kExportZoneLayer, line.points, true, zoneAci(line.zone));
     for (const ExportPolyline& line : drawing.polylines)
         o.polyline(styleOf(line.kind).name, line.points, line.closed);
     for (const ExportLabel& label : drawing.labels) {
@@ -334,6 +383,20 @@ std::string layoutToSvg(const LayoutExportDrawing& drawing) {
     group(kFrameStyle);
     path({{0, 0}, {w, 0}, {w, h}, {0, h}}, true);
     s += "</g>\n";
+    if (!drawing.hide.empty() || !drawing.zones.empty()) {
+        group(kHideStyle);
+        for (const ExportHideLine& line : drawing.hide)
+            path(line.points, true);
+        s += "</g>\n";
+        group(kZoneStyle);
+        for (const ExportHideLine& line : drawing.zones) {
+            // Each zone in its kind's colour, the kind named for scripts.
+            s += std::string("<g class=\"") + line.zone + "\" stroke=\"" + zoneRgb(line.zone) + "\">";
+            path(line.points, true);
+            s.insert(s.size() - 1, "</g>");
+        }
+        s += "</g>\n";
+    }
     for (ContourKind kind : kKinds) {
         group(styleOf(kind));
         for (const ExportPolyline& line : drawing.polylines)

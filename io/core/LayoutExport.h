@@ -18,6 +18,10 @@ namespace plaquet {
 /// Layer (DXF) and group (SVG) names.
 inline constexpr const char* kExportFrameLayer = "FRAME";
 inline constexpr const char* kExportLabelLayer = "LABEL";
+/// The hide's outline and holes, and the zones marked on it; present only
+/// when the project lies on a hide or has zones.
+inline constexpr const char* kExportHideLayer = "HIDE";
+inline constexpr const char* kExportZoneLayer = "ZONE";
 const char* exportLayerName(ContourKind kind);
 
 /// Curves are cut into straight sections no longer than this (and within the
@@ -37,11 +41,20 @@ struct ExportLabel {
     double heightMm = 0;
 };
 
+/// A closed outline of the hide (zone empty) or a zone (its kind's name:
+/// "defect", "A", "B", "C").
+struct ExportHideLine {
+    std::vector<std::pair<double, double>> points;
+    std::string zone;
+};
+
 struct LayoutExportDrawing {
     double workWidthMm = 0, workHeightMm = 0;
     size_t placed = 0;
     std::vector<ExportPolyline> polylines;
     std::vector<ExportLabel> labels;
+    std::vector<ExportHideLine> hide;  ///< outline first, then holes
+    std::vector<ExportHideLine> zones;
 };
 
 /// The drawing of the project's placed pieces on a work area of the given

@@ -20,6 +20,11 @@ struct MaterialUse {
     /// pieceAreaMm2 over usedLengthMm times the work height, in percent; 0
     /// when the strip is empty.
     double utilisationPercent = 0;
+    /// The project lies on a hide: the area it can use (hide less holes and
+    /// defect zones) and the share of it the pieces cover, in percent.
+    bool onHide = false;
+    double usableHideMm2 = 0;
+    double hideUtilisationPercent = 0;
 };
 
 /// Figures of the project's placed pieces for a work area `workHeightMm`
@@ -27,8 +32,10 @@ struct MaterialUse {
 MaterialUse materialUse(const Project& project, double workHeightMm,
                         const ContourKindRules& rules = {});
 
-/// "<label> 1234.5 mm  <label> 78.9%": one decimal each.
+/// "<label> 1234.5 mm  <label> 78.9%": one decimal each; on a hide
+/// "  <hideLabel> 64.2%" follows.
 std::string formatMaterialUse(const MaterialUse& use, const std::string& lengthLabel,
-                              const std::string& utilisationLabel);
+                              const std::string& utilisationLabel,
+                              const std::string& hideLabel = {});
 
 } // namespace plaquet

@@ -1,6 +1,7 @@
 // New, open and save of projects.
 #include "io/core/ProjectSession.h"
 
+#include "io/core/HideFile.h"
 #include "io/core/ProjectFile.h"
 #include "io/core/ProjectPath.h"
 #include "settings/MessageTexts.h"
@@ -19,7 +20,7 @@ ProjectSession::Outcome ProjectSession::save(const Project& project,
         return {Status::NothingToDo, {}, {}};
     std::string path = fixUpProjectExtension(chosenPath);
     std::string reason =
-        writeProjectFile(path, project, isScrambledProjectPath(path, mProjectType));
+        writeProjectWithHide(path, project, isScrambledProjectPath(path, mProjectType));
     if (!reason.empty())
         return {Status::Failed, kSaveFailedMessage, reason, textid::kProjectNotWritten};
     mChanged = false;
@@ -29,7 +30,9 @@ ProjectSession::Outcome ProjectSession::save(const Project& project,
 }
 
 ProjectSession::Outcome ProjectSession::open(Project& project, const std::string& path) {
-    std::string reason = readProjectFile(path, isScrambledProjectPath(path, mProjectType), project);
+    std::string note;
+    std::string reason =
+        readProjectWithHide(path, isScrambledProjectPath(path, mProjectType), project, note);
     if (!reason.empty()) {
         // A file that opens but does not read whole is damaged or cut short.
         const bool opens = std::ifstream(path, std::ios::binary).good();
@@ -39,7 +42,9 @@ ProjectSession::Outcome ProjectSession::open(Project& project, const std::string
     mChanged = false;
     mPath = path;
     mTitle = mProgramTitle + " - " + path;
-    return {};
+    Outcome done;
+    done.note = note;
+    return done;
 }
 
 void ProjectSession::restoreRecovered(const std::string& originalPath) {

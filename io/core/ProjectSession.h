@@ -38,6 +38,9 @@ public:
         std::string message; ///< for the message box when failed
         std::string reason;  ///< what went wrong, in technical terms (for support)
         int textId = 0;      ///< what went wrong for the operator: a language text, 0 none
+        /// Opened, but the hide and zones beside the project were not read:
+        /// why (empty when there were none or they were read).
+        std::string note = {};
     };
 
     /// Whether saving does anything (it needs at least one drawing).

@@ -1,6 +1,8 @@
 // Import file dialog: Qt's own file dialog with the options pane added.
 #include "CFileDlgEx.h"
 
+#include "settings/FileFilter.h"
+
 #include "CImportPartSetDlg.h"
 #include "CPreDealDlg.h"
 #include "DialogTexts.h"
@@ -24,8 +26,8 @@ CFileDlgEx::CFileDlgEx(Settings& settings, std::string path, const LanguageTable
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     // Extensions count in any case, as on the drawings' home system.
-    setNameFilter(
-        QStringLiteral("Supported file(*.dxf *.plt *.ai *.DXF *.PLT *.AI *.Dxf *.Plt *.Ai)"));
+    setNameFilter(QString::fromStdString(localFileFilter(
+        "Supported file(*.dxf *.plt *.ai *.DXF *.PLT *.AI *.Dxf *.Plt *.Ai)", texts)));
 
     auto check = [](int id, int32_t on) {
         auto* c = new QCheckBox;

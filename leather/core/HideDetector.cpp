@@ -156,6 +156,25 @@ HideDetection detectHide(const cv::Mat& bgr, const ImageRectMm& rect,
         out.reason = "the photograph's millimetre rectangle is empty";
         return out;
     }
+    if (options.tableMm.width > 0 && options.tableMm.height > 0) {
+        // The part of the photograph over the working area, with its own
+        // millimetre rectangle (whole pixels, so the scale is unchanged).
+        const double sx = bgr.cols / rect.width, sy = bgr.rows / rect.height;
+        const auto clampCol = [&](double v) { return std::clamp(int(std::lround(v)), 0, bgr.cols); };
+        const auto clampRow = [&](double v) { return std::clamp(int(std::lround(v)), 0, bgr.rows); };
+        const int c0 = clampCol((options.tableMm.minX - rect.minX) * sx);
+        const int c1 = clampCol((options.tableMm.minX + options.tableMm.width - rect.minX) * sx);
+        const int r0 = clampRow((options.tableMm.minY - rect.minY) * sy);
+        const int r1 = clampRow((options.tableMm.minY + options.tableMm.height - rect.minY) * sy);
+        if (c1 - c0 < 16 || r1 - r0 < 16) {
+            out.reason = "the working area lies outside the photograph";
+            return out;
+        }
+        HideDetectOptions whole = options;
+        whole.tableMm = {};
+        const ImageRectMm part{rect.minX + c0 / sx, rect.minY + r0 / sy, (c1 - c0) / sx, (r1 - r0) / sy};
+        return detectHide(bgr(cv::Rect(c0, r0, c1 - c0, r1 - r0)), part, whole);
+    }
     const int factor = std::max(1, (bgr.cols + kMaxWorkWidth - 1) / kMaxWorkWidth);
     cv::Mat work;
     if (factor > 1)

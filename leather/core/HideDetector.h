@@ -22,6 +22,10 @@ struct HideDetectOptions {
     double minHoleAreaMm2 = 150.0;
     /// Regions smaller than this are not a hide.
     double minHideAreaMm2 = 40000.0;
+    /// The table's working area (machine mm), when the photograph shows more
+    /// than the table: only that part is searched, and the table is learnt
+    /// along its edges. Empty (width 0): the whole photograph.
+    ImageRectMm tableMm;
 };
 
 struct HideDetection {
@@ -33,8 +37,9 @@ struct HideDetection {
 };
 
 /// Detects the hide on `bgr` (8-bit, 3 channels, top row first). The table
-/// is learnt from a band along the photograph's edge, so the hide must leave
-/// most of that band free. Thread-safe; nothing is kept between calls.
+/// is learnt from a band along the photograph's edge (or the working area's,
+/// when given), so the hide must leave most of that band free. Thread-safe;
+/// nothing is kept between calls.
 HideDetection detectHide(const cv::Mat& bgr, const ImageRectMm& rect,
                          const HideDetectOptions& options = {});
 

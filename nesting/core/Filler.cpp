@@ -107,11 +107,15 @@ public:
         const double yhi = std::min(window.maxY, area.maxY) - v.box.maxY;
         if (xlo > xhi || ylo > yhi)
             return false;
-        const double step = stepOf(v);
+        // At most about 1500 steps a side, however small the piece is
+        // against the region.
+        const double step = std::max({stepOf(v), (xhi - xlo) / 1500, (yhi - ylo) / 1500});
         const int nx = static_cast<int>((xhi - xlo) / step) + 1;
         const int ny = static_cast<int>((yhi - ylo) / step) + 1;
         const int na = d.xMajor ? nx : ny, nb = d.xMajor ? ny : nx;
-        for (int a = 0; a < na; ++a)
+        for (int a = 0; a < na; ++a) {
+            if (mStopped && (*mStopped)())
+                return false;
             for (int b = 0; b < nb; ++b) {
                 const int ix = d.xMajor ? a : b, iy = d.xMajor ? b : a;
                 const double x = d.xAsc ? xlo + ix * step : xhi - ix * step;
@@ -123,6 +127,7 @@ public:
                 refine(layout, vi, d, step, outX, outY);
                 return true;
             }
+        }
         return false;
     }
 
@@ -282,9 +287,14 @@ public:
     }
 
 private:
+    // A twelfth of the piece's smaller side, and no more than a 200th of the
+    // region's smaller side: a pocket with a few millimetres to spare is
+    // not stepped over.
     double stepOf(const Variant& v) const {
         const double size = std::min(v.box.maxX - v.box.minX, v.box.maxY - v.box.minY);
-        return std::max(size / 12, 1e-3);
+        const Box& r = mSpace.box();
+        const double region = std::min(r.maxX - r.minX, r.maxY - r.minY);
+        return std::max(std::min(size / 12, region / 200), 1e-3);
     }
 
     void refine(const Layout& layout, int vi, Direction d, double step, double& x,
@@ -305,6 +315,11 @@ private:
             }
     }
 
+public:
+    /// Asked between scan columns: a long scan ends at Stop or the time limit.
+    const std::function<bool()>* mStopped = nullptr;
+
+private:
     const NestProblem& mProblem;
     FreeSpace mSpace;
     std::vector<Variant> mVariants;
@@ -354,7 +369,9 @@ FillResult fill(const NestProblem& problem, const FillOptions& options) {
         return (options.stop && options.stop->load(std::memory_order_relaxed)) ||
                Clock::now() >= deadline;
     };
-    const Engine engine(problem, problem.strip ? stripStart(problem) : 0.0);
+    Engine engine(problem, problem.strip ? stripStart(problem) : 0.0);
+    const std::function<bool()> stopTest = stopped;
+    engine.mStopped = &stopTest;
     const int threads = std::max(1, options.threads);
     const int total = engine.totalPieces();
 

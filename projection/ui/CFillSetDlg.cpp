@@ -3,6 +3,7 @@
 
 #include "platform/qt/TextIds.h"
 #include "projection/ui/CPrjColorSetDlg.h"
+#include "projection/ui/ColourSwatch.h"
 #include "projection/ui/ProjectorPainter.h"
 #include "settings/LanguageTable.h"
 #include "settings/RecentFolders.h"
@@ -10,6 +11,8 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -139,6 +142,38 @@ CFillSetDlg::CFillSetDlg(FillColors& fill, std::string path, const LanguageTable
     }
     fillLists();
     showMode(mFill.mode);
+    mGrid = grid;
+}
+
+void CFillSetDlg::editZoneColors(ZoneColors& colours, std::string path) {
+    mZones = &colours;
+    mZonesAtOpen = colours;
+    mZonePath = std::move(path);
+    auto* box = new QGroupBox(text(1261), this);
+    box->setObjectName(QStringLiteral("zoneColours"));
+    auto* row = new QHBoxLayout(box);
+    const int labels[1 + kZoneKindCount] = {1260, 1253, 1254, 1255, 1256};
+    for (int i = 0; i <= kZoneKindCount; ++i) {
+        row->addWidget(new QLabel(text(labels[i]), box));
+        auto* swatch = new ColourSwatch(box);
+        swatch->setObjectName(QStringLiteral("zoneColour%1").arg(i));
+        swatch->setColour(i == 0 ? colours.hide : colours.zone[size_t(i - 1)]);
+        connect(swatch, &ColourSwatch::colourChanged, this, [this, i](uint32_t rgb) {
+            if (i == 0)
+                mZones->hide = rgb;
+            else
+                mZones->zone[size_t(i - 1)] = rgb;
+        });
+        row->addWidget(swatch);
+        mZoneSwatches[i] = swatch;
+    }
+    // Above the OK and Cancel buttons.
+    mGrid->addWidget(box, 3, 0, 1, 4);
+    if (QLayoutItem* buttons = mGrid->itemAtPosition(2, 0)) {
+        QWidget* w = buttons->widget();
+        mGrid->removeWidget(w);
+        mGrid->addWidget(w, 4, 0, 1, 4);
+    }
 }
 
 QString CFillSetDlg::text(int id) const {
@@ -229,13 +264,17 @@ void CFillSetDlg::accept() {
     readChecks(mSizeList, mFill.sizes);
     readChecks(mNameList, mFill.names);
     mFill.mode = mBySize->isChecked() ? FillColors::kBySize : FillColors::kByName;
-    const std::string error = mFill.save(mPath);
+    std::string error = mFill.save(mPath);
+    if (error.empty() && mZones && !(*mZones == mZonesAtOpen))
+        error = mZones->save(mZonePath);
     if (!error.empty())
         showMessage(this, QString::fromStdString(error));
     QDialog::accept();
 }
 
 void CFillSetDlg::reject() {
+    if (mZones)
+        *mZones = mZonesAtOpen;
     mFill.sizes = mSizesAtOpen;
     for (size_t i = 0; i < mFill.names.size() && i < mNameFlagsAtOpen.size(); ++i)
         mFill.names[i].enabled = mNameFlagsAtOpen[i];

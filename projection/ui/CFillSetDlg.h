@@ -4,18 +4,21 @@
 #pragma once
 
 #include "projection/core/FillColors.h"
+#include "projection/core/ZoneColors.h"
 
 #include <QDialog>
 
 #include <functional>
 #include <string>
 
+class QGridLayout;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
 namespace plaquet {
 
+class ColourSwatch;
 class LanguageTable;
 class RecentFolders;
 
@@ -33,6 +36,12 @@ public:
     /// Where the fill-file dialogs start: the program's start folders (kept
     /// between runs) when it sets them, else folders of this run only.
     static RecentFolders* folders;
+
+    /// Adds the colours of the hide and its zones (edited in place, saved
+    /// to `path` on OK, put back on Cancel).
+    void editZoneColors(ZoneColors& colours, std::string path);
+    /// The swatches: the hide's outline, then one per zone kind.
+    ColourSwatch* zoneSwatch(int i) const { return mZoneSwatches[i]; }
 
     QTableWidget* sizeList() const { return mSizeList; }
     QTableWidget* nameList() const { return mNameList; }
@@ -66,6 +75,11 @@ private:
     QTableWidget* mSizeList;
     QTableWidget* mNameList;
     QPushButton* mButtons[5];
+    QGridLayout* mGrid = nullptr;
+    ZoneColors* mZones = nullptr;
+    ZoneColors mZonesAtOpen;
+    std::string mZonePath;
+    ColourSwatch* mZoneSwatches[1 + kZoneKindCount] = {};
 };
 
 } // namespace plaquet

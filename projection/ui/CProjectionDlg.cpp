@@ -250,19 +250,84 @@ QString CProjectionDlg::handLabel() const {
                                                  right ? c.rightPlanned() : c.leftPlanned()));
 }
 
-void CProjectionDlg::rebuildStatic(const QSize& size) {
-    if (mCacheState == -1 || mCache.isNull() || mCacheSize != size) {
-        mCache = QImage(size, QImage::Format_RGB32);
-        mCacheSize = size;
+CProjectionDlg::StaticStamp::Piece CProjectionDlg::stampOf(const PlacedPiece& piece) {
+    StaticStamp::Piece stamp;
+    stamp.record = piece.record;
+    for (const LayerNode& l : piece.working.layers)
+        for (const ContourNode& c : l.contours) {
+            if (stamp.segmentCount == 0 && !c.segments.empty()) {
+                const SegmentNode& f = c.segments.front();
+                stamp.first[0] = f.x0();
+                stamp.first[1] = f.y0();
+                stamp.first[2] = f.x1();
+                stamp.first[3] = f.y1();
+            }
+            stamp.segmentCount += c.segments.size();
+        }
+    return stamp;
+}
+
+CProjectionDlg::StaticStamp CProjectionDlg::stampOfScene() const {
+    StaticStamp stamp;
+    stamp.fillPart = mState.settings.fill_part != 0;
+    if (mWorkspace) {
+        stamp.movingGroup = mWorkspace->canvasMode() == CanvasMode::MovingGroup;
+        stamp.selection = mWorkspace->selection();
     }
-    mCache.fill(qColorFromRgb(mMap.block().backgroundColor));
+    if (mFill) {
+        stamp.fillMode = mFill->mode;
+        stamp.fillSizes = mFill->sizes;
+        stamp.fillNames = mFill->names;
+    }
+    if (mProject)
+        stamp.leather = mProject->leather;
+    stamp.zoneColors = mState.zoneColors;
+    return stamp;
+}
+
+void CProjectionDlg::rebuildStatic(const QSize& size) {
+    // Only pieces added at the end since the layer was drawn, with the same
+    // selection, mode and fill tables: they are drawn over it, last, as a
+    // full rebuild would draw them.
+    StaticStamp now = stampOfScene();
+    size_t first = 0;
+    if (mCacheState == 1 && !mCache.isNull() && mCacheSize == size && mProject &&
+        now.fillPart == mStamp.fillPart && now.movingGroup == mStamp.movingGroup &&
+        now.selection == mStamp.selection && now.fillMode == mStamp.fillMode &&
+        now.fillSizes == mStamp.fillSizes && now.fillNames == mStamp.fillNames &&
+        now.leather == mStamp.leather && now.zoneColors == mStamp.zoneColors &&
+        mProject->placed.size() >= mStamp.pieces.size()) {
+        first = mStamp.pieces.size();
+        for (size_t i = 0; i < first; ++i)
+            if (!(stampOf(mProject->placed[i]) == mStamp.pieces[i])) {
+                first = 0;
+                break;
+            }
+    }
+    if (first == 0) {
+        if (mCacheState == -1 || mCache.isNull() || mCacheSize != size) {
+            mCache = QImage(size, QImage::Format_RGB32);
+            mCacheSize = size;
+        }
+        mCache.fill(qColorFromRgb(mMap.block().backgroundColor));
+    }
     QPainter p(&mCache);
     ProjectorPainter painter(mMap);
     ProjectorScene scene{mProject, mWorkspace, mFill, mState.settings.fill_part != 0,
                          mState.settings.show_txt != 0};
-    painter.drawFrame(p);
-    painter.drawPlaced(p, scene);
+    scene.zoneColors = &mState.zoneColors;
+    if (first == 0) {
+        painter.drawFrame(p);
+        painter.drawLeather(p, scene);
+    }
+    painter.drawPlaced(p, scene, first);
     mCacheState = 0;
+    // The name table grows while drawing: the stamp is taken after it.
+    mStamp = stampOfScene();
+    if (mProject)
+        for (const PlacedPiece& piece : mProject->placed)
+            mStamp.pieces.push_back(stampOf(piece));
+    mLastDrawn = mProject ? mProject->placed.size() - first : 0;
 }
 
 void CProjectionDlg::paintInto(QPainter& p, const QRect& target) {
@@ -297,6 +362,11 @@ void CProjectionDlg::paintInto(QPainter& p, const QRect& target) {
         }
     }
     painter.drawHand(p, scene, hand);
+    if (mWorkspace && mWorkspace->leatherTool() == LeatherTool::DrawZone && mHavePointer) {
+        const LeatherEditor& e = mWorkspace->leatherEditor();
+        painter.drawZoneDraft(p, e.draft(), {mPointerMm.x, mPointerMm.y},
+                              mState.zoneColors.of(e.draftKind()));
+    }
 
     if (mWorkspace) {
         const CanvasProjectorConversion conv = conversion();
@@ -388,6 +458,9 @@ void CProjectionDlg::deliver(Input input, QPoint at, int wheelDelta) {
     case kRightDoubleClick:
         mWorkspace->rightDoubleClick(p, kSource);
         break;
+    case kLeftDoubleClick:
+        mWorkspace->leftDoubleClick(p, kSource);
+        break;
     case kWheel:
         mWorkspace->wheel(wheelDelta, p, kSource);
         break;
@@ -463,6 +536,12 @@ void CProjectionDlg::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         const QPoint raw = event->position().toPoint();
         post(kRightDoubleClick, QPoint(raw.x() - mCorrection.x, raw.y() - mCorrection.y));
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        const QPoint raw = event->position().toPoint();
+        mLeftDown = true;
+        post(kLeftDoubleClick, QPoint(raw.x() - mCorrection.x, raw.y() - mCorrection.y));
         return;
     }
     mousePressEvent(event);

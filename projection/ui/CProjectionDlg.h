@@ -4,10 +4,14 @@
 // input to the layout engine as the canvas's own, converted to canvas pixels.
 #pragma once
 
+#include "model/LeatherHide.h"
+#include "model/PlacedLayout.h"
 #include "projection/core/FillColors.h"
 #include "projection/core/ProjectorLayout.h"
 #include "projection/core/ProjectorMap.h"
+#include "projection/core/ZoneColors.h"
 #include "workspace/core/CanvasView.h"
+#include "workspace/core/LayoutWorkspace.h"
 #include "workspace/core/ProjectorLink.h"
 
 #include <QImage>
@@ -44,7 +48,8 @@ public:
         kMiddleUp = 1030,
         kMove = 1031,
         kRightDoubleClick = 1032,
-        kWheel = 1033
+        kWheel = 1033,
+        kLeftDoubleClick = 1034, ///< closes a zone being drawn on the hide
     };
 
     /// `state` gives the calibration, the settings and the texts; read at
@@ -81,6 +86,9 @@ public:
         mPieceRectsStale = true;
     }
     int cacheState() const { return mCacheState; }
+    /// How many placed pieces the last rebuild of the static layer drew: all
+    /// of them, or only those placed since when nothing else changed.
+    size_t piecesDrawnByLastRebuild() const { return mLastDrawn; }
     /// The canvas pointer moved (canvas pixels): the piece in hand follows
     /// it on the projector.
     void setCanvasPointer(PointPx canvasPx) override;
@@ -161,6 +169,29 @@ private:
     const CanvasView* mView = nullptr;
     FillColors* mFill = nullptr;
 
+    /// What the static layer was drawn from: a rebuild that finds the same
+    /// pieces at the front of the placed list and nothing else changed draws
+    /// only the pieces placed since over it (each placement redraws the layer).
+    struct StaticStamp {
+        bool fillPart = false;
+        bool movingGroup = false; ///< the selection is left out
+        std::vector<size_t> selection;
+        int32_t fillMode = 0;
+        std::vector<FillEntry> fillSizes, fillNames;
+        LeatherHide leather; ///< the hide and zones lie under the pieces
+        ZoneColors zoneColors;
+        struct Piece {
+            PlacementRecord record;
+            size_t segmentCount = 0;
+            double first[4] = {}; ///< the first segment's end points
+            bool operator==(const Piece&) const = default;
+        };
+        std::vector<Piece> pieces;
+    };
+    StaticStamp stampOfScene() const;
+    static StaticStamp::Piece stampOf(const PlacedPiece& piece);
+    StaticStamp mStamp;
+    size_t mLastDrawn = 0;
     QImage mCache;
     QSize mCacheSize;
     int mCacheState = -1;

@@ -117,6 +117,67 @@ void ProjectorPainter::drawFrame(QPainter& p) const {
     sink.flush();
 }
 
+namespace {
+
+ContourNode contourOf(const RingMm& ring, bool closed) {
+    ContourNode c;
+    for (size_t i = 0; i + 1 < ring.size() + (closed ? 1 : 0); ++i) {
+        const PointMm& a = ring[i];
+        const PointMm& b = ring[(i + 1) % ring.size()];
+        c.segments.push_back(SegmentNode::line(a.x, a.y, b.x, b.y));
+    }
+    return c;
+}
+
+} // namespace
+
+void ProjectorPainter::drawLeather(QPainter& p, const ProjectorScene& scene) const {
+    if (!scene.project || !scene.zoneColors)
+        return;
+    const LeatherHide& leather = scene.project->leather;
+    const ZoneColors& colours = *scene.zoneColors;
+    const TraceLimits limits = TraceLimits::wholeCanvas(mMap.block());
+    const DeviceClip clip(p);
+    StrokeSink sink{p, mPoints};
+    p.setBrush(Qt::NoBrush);
+    if (!leather.hide.empty()) {
+        p.setPen(solidPen(qColorFromRgb(colours.hide), 2));
+        traceContour(mMap, contourOf(leather.hide.outline, true), 0, 0, kPieceStepMm, limits, sink);
+        sink.flush();
+        for (const RingMm& h : leather.hide.holes) {
+            traceContour(mMap, contourOf(h, true), 0, 0, kPieceStepMm, limits, sink);
+            sink.flush();
+        }
+    }
+    // Zones hatched with lines 10 mm apart: on the material the hatch is
+    // what tells a zone from a piece.
+    for (const Zone& z : leather.zones) {
+        if (z.outline.size() < 3)
+            continue;
+        p.setPen(solidPen(qColorFromRgb(colours.of(z.kind)), 2));
+        traceContour(mMap, contourOf(z.outline, true), 0, 0, kPieceStepMm, limits, sink);
+        sink.flush();
+        p.setPen(solidPen(qColorFromRgb(colours.of(z.kind)), 1));
+        for (const auto& [a, b] : hatchSegments(z.outline, 10.0)) {
+            traceContour(mMap, contourOf({a, b}, false), 0, 0, kPieceStepMm, limits, sink);
+            sink.flush();
+        }
+    }
+}
+
+void ProjectorPainter::drawZoneDraft(QPainter& p, const RingMm& points, PointMm to, uint32_t rgb) const {
+    if (points.empty())
+        return;
+    RingMm line = points;
+    line.push_back(to);
+    const DeviceClip clip(p);
+    StrokeSink sink{p, mPoints};
+    p.setPen(solidPen(qColorFromRgb(rgb), 2));
+    p.setBrush(Qt::NoBrush);
+    traceContour(mMap, contourOf(line, false), 0, 0, kPieceStepMm, TraceLimits::wholeCanvas(mMap.block()), sink);
+    sink.flush();
+}
+
 void ProjectorPainter::drawOutline(QPainter& p, const PieceNode& piece, double dxMm, double dyMm,
                                    TraceLimits limits, int penWidth, const uint32_t* penOverride) const {
     const uint32_t bg = background(mMap);
@@ -199,7 +260,7 @@ bool ProjectorPainter::fillFor(const ProjectorScene& scene, int drawing, int pie
     return true;
 }
 
-void ProjectorPainter::drawPlaced(QPainter& p, const ProjectorScene& scene) const {
+void ProjectorPainter::drawPlaced(QPainter& p, const ProjectorScene& scene, size_t first) const {
     if (!scene.project)
         return;
     const PlacedLayout& placed = scene.project->placed;
@@ -213,7 +274,7 @@ void ProjectorPainter::drawPlaced(QPainter& p, const ProjectorScene& scene) cons
     }
     const TraceLimits limits = TraceLimits::wholeCanvas(mMap.block());
     const DeviceClip clip(p);
-    for (size_t i = 0; i < placed.size(); ++i) {
+    for (size_t i = first; i < placed.size(); ++i) {
         if (moving && selected[i])
             continue;
         const PlacedPiece& piece = placed[i];

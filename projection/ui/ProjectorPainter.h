@@ -9,6 +9,7 @@
 #include "projection/core/FillBatch.h"
 #include "projection/core/FillColors.h"
 #include "projection/core/ProjectorMap.h"
+#include "projection/core/ZoneColors.h"
 
 #include <QColor>
 #include <QPoint>
@@ -37,6 +38,7 @@ struct ProjectorScene {
     FillColors* fill = nullptr;                 ///< null: nothing is filled
     bool fillPart = false;                      ///< setting fill_part
     bool showText = true;                       ///< setting show_txt
+    const ZoneColors* zoneColors = nullptr;     ///< null: the hide and zones are not drawn
 };
 
 /// The piece in hand as the canvas hands it over.
@@ -58,7 +60,14 @@ public:
     /// The placed pieces in order: filled when the fill rules say so,
     /// outlined otherwise (members of the selection wider and orange); the
     /// selection is left out while it moves as a group.
-    void drawPlaced(QPainter& p, const ProjectorScene& scene) const;
+    void drawPlaced(QPainter& p, const ProjectorScene& scene) const { drawPlaced(p, scene, 0); }
+    /// The placed pieces from index `first` on, as `drawPlaced` draws them
+    /// (drawn over a layer that holds the ones before, the same pixels).
+    void drawPlaced(QPainter& p, const ProjectorScene& scene, size_t first) const;
+    /// The hide's outline and holes, and the zones hatched in their colours.
+    void drawLeather(QPainter& p, const ProjectorScene& scene) const;
+    /// The zone being drawn, on to the pointer (`to`, mm).
+    void drawZoneDraft(QPainter& p, const RingMm& points, PointMm to, uint32_t rgb) const;
     /// Overlay step 1: the moving group, or the piece in hand with its label.
     void drawHand(QPainter& p, const ProjectorScene& scene, const HandState& hand) const;
 

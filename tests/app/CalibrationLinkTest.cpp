@@ -1,10 +1,10 @@
 // The main window's side of the calibration library: the rectified
 // photograph reaches the canvas, crosses go to a real companion process (and
 // the simulator photographs them), "拍照" without a calibration, and "标定".
+#include "app/CalibrationLink.h"
 #include "app/CBlockInfo.h"
 #include "app/CMoreSetDlg.h"
 #include "app/CPlaquetDlg.h"
-#include "app/CalibrationLink.h"
 #include "calibdialog/CNinePointCalibDlg.h"
 #include "calibdialog/GarrowModule.h"
 #include "calibdialog/NinePointCalibUI.h"
@@ -12,6 +12,7 @@
 #include "camera/CameraSdk.h"
 #include "platform/LocalSocket.h"
 #include "settings/AppState.h"
+#include "settings/MessageTexts.h"
 #include "workspace/ui/CITSViewDlg.h"
 
 #include "../platform/TempDir.h"
@@ -83,8 +84,9 @@ TEST_F(CalibrationLinkTest, PhotographButtonAndCalibrateCommand) {
     CPlaquetDlg dlg;
     QPushButton* photo = dlg.toolbar()->button(CBlockInfo::kPhotograph);
     ASSERT_TRUE(photo->isEnabled());
+    appState().language.add(textid::kNotCalibrated, "尚未标定");
     QTest::mouseClick(photo, Qt::LeftButton);
-    EXPECT_EQ(shown, std::vector<QString>{"Not Calibrate"});
+    EXPECT_EQ(shown, std::vector<QString>{"尚未标定"}) << "in the interface language";
     EXPECT_FALSE(Dll_Calib_NinePointCalibUI_GetCalibrateStateIsOk());
 
     // "标定" of the settings dialog opens the calibration dialog, once.

@@ -13,6 +13,7 @@
 #include "../platform/TempDir.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +134,55 @@ TEST(MainWindowExtras, StatusLineFollowsPlacementAndRemovalByMouse) {
     EXPECT_EQ(canvas->statusText(), "100230 0.0 mm  100231 0.0%");
 }
 
+TEST(MainWindowExtras, PiecesAcrossTheFrameAreMarkedCountedAndConfirmedBeforeExport) {
+    test::TempDir dir;
+    CPlaquetDlg dlg;
+    Said said;
+    said.attach(dlg);
+    dlg.project() = twoRectangles();
+    CITSViewDlg* canvas = dlg.canvas();
+    const double right = canvas->machineWidthMm(), bottom = canvas->machineHeightMm();
+    // "b" (60 x 60, from y 40) across the right edge: x 1170 to 1230 mm on a 1200 mm table.
+    dlg.project().placed[1].moveBy(right - 30 - 300, 0);
+    showAndPaint(dlg);
+
+    // The status line sits below the table and counts the piece.
+    const CanvasView& v = canvas->view();
+    EXPECT_LE(v.pxY(bottom), canvas->height() - CITSViewDlg::statusBandHeight());
+    EXPECT_EQ(canvas->outsideCount(), 1u);
+    EXPECT_TRUE(canvas->statusText().endsWith("    100341")) << canvas->statusText().toStdString();
+    // Drawn marked: its top edge inside the table is red.
+    const QImage shot = canvas->grab().toImage();
+    bool red = false;
+    for (int dy = -1; dy <= 1; ++dy) {
+        const QColor c = shot.pixelColor(v.pxX(right - 15), v.pxY(40) + dy);
+        red = red || (c.red() > 150 && c.green() < 80 && c.blue() < 80);
+    }
+    EXPECT_TRUE(red);
+
+    // The DXF/SVG export asks first; No writes nothing.
+    said.file = QString::fromStdString(dir.file("layout.dxf"));
+    said.reply = QMessageBox::No;
+    dlg.extras()->exportDrawings();
+    ASSERT_EQ(said.texts.size(), 1u);
+    EXPECT_EQ(said.texts[0], "100342");
+    EXPECT_FALSE(fs::exists(dir.file("layout.dxf")));
+    said.reply = QMessageBox::Yes;
+    dlg.extras()->exportDrawings();
+    EXPECT_TRUE(fs::exists(dir.file("layout.dxf")));
+
+    // Back inside: no mark, no count, no question.
+    dlg.project().placed[1].moveBy(-400, 0);
+    canvas->redrawAll();
+    canvas->grab();
+    EXPECT_EQ(canvas->outsideCount(), 0u);
+    EXPECT_FALSE(canvas->statusText().contains("100341"));
+    said.texts.clear();
+    dlg.extras()->exportDrawings();
+    ASSERT_EQ(said.texts.size(), 1u);
+    EXPECT_TRUE(said.texts[0].startsWith("100234")) << said.texts[0].toStdString();
+}
+
 TEST(MainWindowExtras, ExportWritesTheDxfAndTheSvgBesideItAndSaysWhenOnlyTheFrameWent) {
     test::TempDir dir;
     CPlaquetDlg dlg;
@@ -208,6 +258,7 @@ TEST(MainWindowExtras, StartUpOfferRestoresDeclinesOrSetsAside) {
     RecoveryStore store(folder);
     const Project saved = twoRectangles();
     const std::string original = dir.file("evening.plq");
+    appState().language.add(100235, "Restore %2 from %1?");
 
     { // Yes: the layout comes back unsaved, with the path it belongs to.
         ASSERT_EQ(store.write(saved, original, 1700000000), "");
@@ -217,7 +268,11 @@ TEST(MainWindowExtras, StartUpOfferRestoresDeclinesOrSetsAside) {
         dlg.startRecovery(folder);
         QApplication::processEvents();
         ASSERT_EQ(said.texts.size(), 1u);
-        EXPECT_TRUE(said.texts[0].startsWith("100235")) << said.texts[0].toStdString();
+        // The question names the project and when its copy was made.
+        EXPECT_TRUE(said.texts[0].startsWith("Restore ")) << said.texts[0].toStdString();
+        EXPECT_TRUE(said.texts[0].contains(QString::fromStdString(original)));
+        EXPECT_TRUE(said.texts[0].contains(QDateTime::fromSecsSinceEpoch(1700000000)
+                                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
         expectSameLayout(dlg.project(), saved);
         EXPECT_TRUE(dlg.session().changed());
         EXPECT_EQ(dlg.session().currentPath(), original);
@@ -236,6 +291,21 @@ TEST(MainWindowExtras, StartUpOfferRestoresDeclinesOrSetsAside) {
         EXPECT_FALSE(dlg.session().changed());
         EXPECT_FALSE(fs::exists(store.copyPath()));
         EXPECT_FALSE(fs::is_empty(store.setAsideFolder()));
+        // ... and the operator is told where it went.
+        ASSERT_EQ(said.texts.size(), 2u);
+        EXPECT_TRUE(said.texts[1].startsWith("100346")) << said.texts[1].toStdString();
+        EXPECT_TRUE(said.texts[1].contains(QString::fromStdString(store.setAsideFolder())));
+    }
+    { // A project never saved is named as a new one.
+        ASSERT_EQ(store.write(saved, "", 1700000000), "");
+        CPlaquetDlg dlg;
+        Said said;
+        said.attach(dlg);
+        dlg.startRecovery(folder);
+        QApplication::processEvents();
+        ASSERT_GE(said.texts.size(), 1u);
+        EXPECT_TRUE(said.texts[0].startsWith("Restore 100052 from "))
+            << said.texts[0].toStdString();
     }
     { // Damaged: said with where it went, never opened.
         ASSERT_EQ(store.write(saved, original, 1700000000), "");

@@ -490,6 +490,44 @@ TEST(MainWindow, ExportHandsThePlacedPiecesToTheCompanion) {
     EXPECT_TRUE(std::filesystem::exists(folder.dir.file("para.dat")));
 }
 
+TEST(MainWindow, ExportSaysHowManyPiecesLieOutsideTheMachineAreaBeforeTheyGo) {
+    ProgramFolder folder;
+    Dialogs dialogs;
+    CPlaquetDlg dlg;
+    Answers answers;
+    answers.attach(dlg);
+    dlg.project() = sample::project();
+    dlg.library()->refresh();
+    dlg.show();
+    test::Simulator sim(folder.dir, {});
+    dlg.startCompanion(folder.dir.file(kCompanionSocketName));
+    Project& project = dlg.project();
+    project.placed.add(PlacedPiece::make(project.drawings[0].pieces[0], 0, 0, 1));
+    project.placed.add(PlacedPiece::make(project.drawings[0].pieces[1], 0, 1, 1));
+    project.placed[1].moveBy(0, dlg.canvas()->machineHeightMm() - 10); // across the bottom
+    appState().settings.min_app = 0;
+    auto exportLayout = [&] {
+        QTest::mouseClick(dlg.toolbar()->button(CBlockInfo::kExport), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+
+    answers.replies = {QMessageBox::No};
+    exportLayout();
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0], text(textid::kExportOutsideQuestion).replace("%1", "1"));
+    EXPECT_EQ(answers.buttons[0], QMessageBox::Yes | QMessageBox::No);
+    const std::string sent = folder.dir.file("out/layout-0001.json");
+    QTest::qWait(300);
+    EXPECT_FALSE(std::filesystem::exists(sent)) << "No keeps the layout here";
+
+    answers.replies = {QMessageBox::Yes};
+    exportLayout();
+    EXPECT_EQ(answers.asked.size(), 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(sent); }, 3000)) << sim.log_();
+    EXPECT_NE(folder.dir.read("out/layout-0001.json").find("\"count\": 2"), std::string::npos);
+    dlg.showNormal();
+}
+
 /// A reader that holds the read until the test lets it go, so the test can
 /// look at the window while the file is being read.
 struct HeldReader {
@@ -559,7 +597,8 @@ TEST(MainWindow, ImportReadsAwayFromTheWindowThenAsksForNamesAndAddsTheDrawing) 
         bool reads = c.file.endsWith(".dxf", Qt::CaseInsensitive);
         ASSERT_EQ(QTest::qWaitFor([&] { return reader.started.load(); }, reads ? 2000 : 50), reads)
             << c.what;
-        EXPECT_EQ(filter, "Supported file(*.dxf *.plt *.ai)") << c.what;
+        // The label is in the interface language (the patterns never are).
+        EXPECT_TRUE(filter.endsWith(" (*.dxf *.plt *.ai)")) << c.what << filter.toStdString();
         if (reads) {
             QApplication::processEvents(); // the window stays live meanwhile
             EXPECT_FALSE(reader.onUiThread) << c.what;
@@ -641,8 +680,8 @@ TEST(MainWindow, ImportSaysOnceWhatTheRecordsCannotHold) {
     dlg.show();
     QTest::mouseClick(dlg.toolbar()->button(CBlockInfo::kImport), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.importBusy(); }, 5000));
-    QApplication::processEvents();       // the posted second phase
-    ASSERT_EQ(dialogs.shown.size(), 1u); // the naming dialog
+    // The posted second phase.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.project().drawings.empty(); }, 5000));
     ASSERT_EQ(dlg.project().drawings.size(), 1u);
     EXPECT_EQ(dlg.project().drawings[0].displayPath(), file);
     ASSERT_EQ(answers.asked.size(), 1u);

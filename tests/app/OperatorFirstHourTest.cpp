@@ -15,10 +15,13 @@
 #include "../platform/TempDir.h"
 #include "MainWindowAnswers.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -216,6 +219,51 @@ TEST(OperatorFirstHour, ProjectDialogsStartInTheLastProjectFolder) {
     w.answers.file = other;
     w.dlg.openProject();
     EXPECT_EQ(appState().recentFolders.startFolder(FileKind::Project), w.dir.path());
+}
+
+TEST(OperatorFirstHour, SavingAnOpenedProjectStartsAtItsOwnFileAndEnterSavesOverIt) {
+    Window w;
+    const QString other = w.savedProject();
+    EXPECT_EQ(w.dlg.projectSaveStart(),
+              QString::fromStdString(appState().recentFolders.startFolder(FileKind::Project)))
+        << "a project never saved starts in the folder";
+    w.answers.file = other;
+    w.dlg.openProject();
+    ASSERT_EQ(w.dlg.session().currentPath(), other.toStdString());
+    EXPECT_EQ(w.dlg.projectSaveStart(), other);
+
+    // The real dialog: its name field holds the file, Enter and Yes on the
+    // overwrite question save over it.
+    w.dlg.setFilePicker({});
+    w.dlg.markChanged();
+    const auto before = QFileInfo(other).lastModified();
+    QTest::qWait(1100); // a later modification time
+    QString nameShown;
+    int steps = 0;
+    QTimer driver;
+    driver.setInterval(50);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(modal); files && steps == 0) {
+            if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                nameShown = name->text();
+            ++steps;
+            // Posted: the overwrite question runs its own loop, and this
+            // timer must be free to answer it.
+            QTimer::singleShot(0, files,
+                               [files] { QTest::keyClick(files->windowHandle(), Qt::Key_Return); });
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && steps == 1) {
+            ++steps;
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    driver.start();
+    EXPECT_TRUE(w.dlg.saveProject());
+    driver.stop();
+    EXPECT_EQ(nameShown, QFileInfo(other).fileName());
+    EXPECT_EQ(steps, 2) << "the overwrite question was asked";
+    EXPECT_GT(QFileInfo(other).lastModified(), before);
+    EXPECT_FALSE(w.dlg.session().changed());
 }
 
 TEST(OperatorFirstHour, TheWindowHasTheDesktopIconAndAnAboutEntry) {

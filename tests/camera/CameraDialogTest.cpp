@@ -40,7 +40,7 @@ void drag(QSlider* slider, int to) {
 
 TEST_F(CameraTest, DialogWithoutTheCameraLayerChangesModesAndShowsOnlyTheGain) {
     useCameraLayer(false);
-    oculon::cameraSettings() = {3, 10, 7, 0, 1};
+    oculon::cameraSettings() = {3, 10, 7, 0, 1, "", 3000};
     VisionCameraHIK camera;
     camera.LoadCameraPara();
     CDialogCameraHIK dialog(&camera);
@@ -125,6 +125,52 @@ TEST_F(CameraTest, DialogExposureAndGainReachTheFakeCamera) {
     EXPECT_EQ(manager->CameraParaSetting(0), 0);
     CDialogCameraHIK::runModal() = [](CDialogCameraHIK& d) { return d.exec(); };
     EXPECT_TRUE(checked);
+    Oculon::Release(manager);
+    manager = nullptr;
+}
+
+// Cancel leaves the camera as it was: an exposure below a millisecond (which
+// the slider shows as 0) is not truncated, whether or not it was moved; the
+// camera list shows the station's camera and Search finds it.
+TEST_F(CameraTest, DialogCancelKeepsAnExposureBelowAMillisecond) {
+    if (FakeCamera::binaryPath().empty())
+        GTEST_SKIP() << FakeCamera::kBinary << " is not installed (package aravis-tools)";
+    if (!std::filesystem::exists(std::string(PLAQUET_BIN_DIR) + "/" + KCS_MODULE_FILE))
+        GTEST_SKIP() << KCS_MODULE_FILE << " was not built (no Aravis)";
+    FakeCamera fake;
+    ASSERT_EQ(fake.start("PLQ0021"), "");
+    ASSERT_EQ(fake.configure(64, 48), "");
+    ASSERT_EQ(fake.setFloat("ExposureTimeAbs", 500), "");
+    useCameraLayer(true);
+    ASSERT_TRUE(newManager()->Initialization());
+    auto* camera = static_cast<VisionCameraHIK*>(
+        static_cast<KivVisionCameraManager*>(manager)->GetCamera(0));
+    ASSERT_DOUBLE_EQ(fake.exposureUs(), 500);
+    {
+        // The station's camera is listed; Search finds it on the network.
+        CDialogCameraHIK dialog(camera);
+        auto* list = byControlId<QComboBox>(&dialog, 9015);
+        auto* search = byControlId<QPushButton>(&dialog, 9016);
+        ASSERT_TRUE(list && search);
+        EXPECT_EQ(list->currentData().toString(), "PLQ0021");
+        search->click();
+        ASSERT_GE(list->findData(QStringLiteral("PLQ0021")), 0);
+        EXPECT_TRUE(list->currentText().startsWith("PLQ0021 ("));
+        dialog.reject();
+        EXPECT_EQ(camera->Serial(), "PLQ0021");
+    }
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "slider moved" : "untouched");
+        CDialogCameraHIK dialog(camera);
+        DialogControls ui(&dialog);
+        if (moved) {
+            drag(ui.exposure, 5);
+            EXPECT_DOUBLE_EQ(fake.exposureUs(), 5000);
+        }
+        ui.cancel->click();
+        EXPECT_DOUBLE_EQ(fake.exposureUs(), 500);
+        EXPECT_FLOAT_EQ(camera->ExposureUs(), 500);
+    }
     Oculon::Release(manager);
     manager = nullptr;
 }

@@ -30,7 +30,12 @@ protected:
         oculon::cameraMessage() = [this](const std::string& text) { messages.push_back(text); };
         dir = cameraTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::ofstream(dir / "lang.ini") << "[CameraManager]\n10000=No rotation\n10001=Rotation\n"
-                                           "10006=Camera library missing\n10007=Camera not connected\n";
+                                           "10006=Camera library missing\n10007=Camera not connected\n"
+                                           "10008=no frame from %1 in %2 ms\n"
+                                           "10009=incomplete frames from %1 in %2 ms: %3\n"
+                                           "10010=camera %1 stopped answering\n"
+                                           "10011=camera %1 format %2\n"
+                                           "10014=camera %1 missing, found %2\n";
         OculonSetLanAndSetFile((dir / "lang.ini").c_str());
     }
     void TearDown() override {

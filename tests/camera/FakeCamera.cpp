@@ -67,18 +67,25 @@ FakeCamera::~FakeCamera() {
     if (mLockFd >= 0) close(mLockFd);  // releases the lock
 }
 
-std::string FakeCamera::start(const std::string& serial) {
+void FakeCamera::freeze(bool frozen) {
+    if (mPid > 0) kill(mPid, frozen ? SIGSTOP : SIGCONT);
+}
+
+std::string FakeCamera::start(const std::string& serial, const std::vector<std::string>& options) {
     if (mPid > 0) return "already running";
     const std::string binary = binaryPath();
     if (binary.empty()) return std::string(kBinary) + " is not installed";
     if (controlPortOpen()) return "another fake camera already listens on 127.0.0.1:3956";
-    std::string argv0 = binary, i = "-i", address = kAddress, s = "-s", serialArg = serial;
-    char* argv[] = {argv0.data(), i.data(), address.data(), s.data(), serialArg.data(), nullptr};
+    std::vector<std::string> args = {binary, "-i", kAddress, "-s", serial};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, environ);
+    int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return "cannot start " + binary;
     mPid = pid;
@@ -97,6 +104,7 @@ std::string FakeCamera::start(const std::string& serial) {
 
 void FakeCamera::stop() {
     if (mPid <= 0) return;
+    kill(mPid, SIGCONT);  // a frozen camera cannot end
     kill(mPid, SIGTERM);
     int status = 0;
     for (int n = 0; n < 100; ++n) {

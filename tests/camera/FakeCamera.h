@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plaquet::test {
 
@@ -27,10 +28,12 @@ public:
 
     /// Starts the camera with `serial` and waits until it answers. "" on
     /// success, else the reason.
-    std::string start(const std::string& serial);
+    std::string start(const std::string& serial, const std::vector<std::string>& options = {});
     /// Stops the camera process (the "unplugged" camera).
     void stop();
     bool running() const { return mPid > 0; }
+    /// Freezes the camera process (no frames, no answers) or lets it go on.
+    void freeze(bool frozen);
 
     /// Sets the image size (the sensor grows to fit) and the pixel format
     /// over the camera's own control channel. "" on success.

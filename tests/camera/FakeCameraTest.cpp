@@ -6,6 +6,7 @@
 #include "camera/KivVisionCameraManager.h"
 #include "camera/VisionCameraHIK.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -215,4 +216,172 @@ TEST_F(FakeCameraTest, TheLayerDropsFramesOfAnotherSizeThanNegotiated) {
         EXPECT_EQ(w, 64u);
         EXPECT_EQ(h, 48u);
     }
+}
+
+// A camera connected after the manager started is found at the next
+// photograph, and becomes the station's camera.
+TEST_F(FakeCameraTest, ACameraConnectedLaterIsUsed) {
+    fake->stop();
+    ASSERT_TRUE(newManager()->Initialization());
+    EXPECT_EQ(messages, std::vector<std::string>{"Camera not connected"});
+    EXPECT_EQ(manager->Photographed(0), -1);  // nothing listed: a file may stand in
+
+    ASSERT_EQ(fake->start("PLQ0019"), "");
+    ASSERT_EQ(fake->configure(64, 48), "");
+    int w, h, c;
+    auto photo = photograph(w, h, c);
+    EXPECT_EQ(std::make_tuple(w, h, c), std::make_tuple(64, 48, 3));
+    EXPECT_TRUE(isRamp(photo, w, h, 1, 1));
+    EXPECT_EQ(oculon::cameraSettings().serialHIK, "PLQ0019");
+    EXPECT_EQ(manager->GetLastErrorText(0), "");
+}
+
+// After an unplug only the station's camera is taken again: another one on
+// the network is named, never used.
+TEST_F(FakeCameraTest, AnotherCameraIsNeverTakenOverAfterAnUnplug) {
+    ASSERT_EQ(fake->configure(64, 48), "");
+    ASSERT_TRUE(newManager()->Initialization());
+    int w, h, c;
+    photograph(w, h, c);
+    ASSERT_EQ(w, 64);
+
+    fake->stop();
+    ASSERT_EQ(fake->start("PLQ0077"), "");
+    ASSERT_EQ(fake->configure(32, 16), "");
+    EXPECT_EQ(manager->Photographed(0), -2);
+    EXPECT_EQ(manager->GetLastErrorText(0), "camera PLQ0019 missing, found PLQ0077");
+    manager->GetImageSize(0, w, h, c);
+    EXPECT_EQ(w, 0);  // no picture handed out
+    EXPECT_EQ(camera()->Serial(), "PLQ0019");
+
+    // The operator chooses the other camera: from then on it is the station's.
+    ASSERT_TRUE(camera()->UseSerial("PLQ0077"));
+    photograph(w, h, c);
+    EXPECT_EQ(std::make_tuple(w, h), std::make_tuple(32, 16));
+    EXPECT_EQ(oculon::cameraSettings().serialHIK, "PLQ0077");
+}
+
+// A photograph is a frame that started after the request, never the live
+// frame that was there before (at 2 frames a second the old frame is there
+// for half a second).
+TEST_F(FakeCameraTest, APhotographIsNeverAFrameFromBeforeTheRequest) {
+    ASSERT_EQ(fake->configure(64, 48), "");
+    ASSERT_EQ(fake->setFloat("AcquisitionFrameRate", 2), "");
+    ASSERT_TRUE(newManager()->Initialization());
+    ASSERT_TRUE(framesArrive());
+    for (int i = 0; i < 3; ++i) {
+        std::vector<uint8_t> live(64 * 48 * 3);
+        ASSERT_EQ(manager->GetImageBufferDisplay(0, live.data()), 0);  // rows top first
+        int w, h, c;
+        auto photo = photograph(w, h, c);                             // rows bottom first
+        const uint8_t liveOrigin = live[0], photoOrigin = photo[(47 * 64) * 3];
+        EXPECT_NE(photoOrigin, liveOrigin) << "photograph " << i << " was the live frame";
+    }
+}
+
+// Frames that never complete (most packets lost, resends too) or never
+// start (every packet lost) give no picture and a message that says which,
+// never a black photograph.
+TEST_F(FakeCameraTest, LostPacketsFailWithTheReason) {
+    const struct {
+        const char* lostPerThousand;
+        const char* message;
+    } cases[] = {{"900", "incomplete frames from PLQ0019 in 2010 ms: "},
+                 {"1000", "no frame from PLQ0019 in 2010 ms"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.lostPerThousand);
+        fake->stop();
+        ASSERT_EQ(fake->start("PLQ0019", {"-r", k.lostPerThousand}), "");
+        ASSERT_EQ(fake->configure(640, 480), "");
+        oculon::cameraSettings() = {};
+        oculon::cameraSettings().frameTimeoutMs = 2000;  // plus the 10 ms exposure
+        ASSERT_TRUE(newManager()->Initialization());
+        EXPECT_EQ(manager->Photographed(0), -2);
+        const std::string why = manager->GetLastErrorText(0);
+        EXPECT_EQ(why.rfind(k.message, 0), 0u) << why;
+        int w = -1, h = -1, c = -1;
+        manager->GetImageSize(0, w, h, c);
+        EXPECT_EQ(w, 0);
+        std::vector<uint8_t> out(640 * 480 * 3);
+        EXPECT_EQ(manager->GetImageBuffer(0, out.data()), -1);
+        Oculon::Release(manager);
+        manager = nullptr;
+    }
+}
+
+// A camera that freezes: the photograph fails with the reason within its
+// timeout and the GigE Vision retries, and closing does not wait for it.
+TEST_F(FakeCameraTest, AFrozenCameraFailsAndClosesAtOnce) {
+    ASSERT_EQ(fake->configure(64, 48), "");
+    oculon::cameraSettings().frameTimeoutMs = 1000;
+    ASSERT_TRUE(newManager()->Initialization());
+    ASSERT_TRUE(framesArrive());
+    fake->freeze(true);
+    EXPECT_EQ(manager->Photographed(0), -2);
+    EXPECT_EQ(manager->GetLastErrorText(0), "camera PLQ0019 stopped answering");
+
+    const auto start = std::chrono::steady_clock::now();
+    Oculon::Release(manager);
+    manager = nullptr;
+    const auto closeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start).count();
+    std::printf("closing the frozen camera took %lld ms\n", static_cast<long long>(closeMs));
+    EXPECT_LT(closeMs, 1000);
+    fake->freeze(false);
+}
+
+// Sixteen-bit frames reach the photograph as 8-bit BGR; enumerations are set
+// by their entry names: waiting for a trigger gives no frame, free run gives
+// frames, and none arrives after grabbing stopped.
+TEST_F(FakeCameraTest, DeepFramesNamedEntriesAndATriggerWait) {
+    ASSERT_EQ(fake->configure(64, 48, "Mono16"), "");
+    oculon::cameraSettings().frameTimeoutMs = 1000;
+    ASSERT_TRUE(newManager()->Initialization());
+    int w, h, c;
+    photograph(w, h, c);
+    EXPECT_EQ(std::make_tuple(w, h, c), std::make_tuple(64, 48, 3));
+
+    Oculon::Release(manager);
+    manager = nullptr;
+
+    // The layer's named entries, on a handle of its own.
+    const oculon::SdkFunctions* sdk = oculon::cameraSdk();
+    ASSERT_TRUE(sdk && sdk->SetEnumValueByString && sdk->GetEnumValueString);
+    auto list = std::make_unique<KcsDeviceList>();
+    ASSERT_EQ(sdk->EnumDevices(KCS_LAYER_GIGE, list.get()), KCS_OK);
+    ASSERT_EQ(list->count, 1u);
+    KcsHandle handle = nullptr;
+    ASSERT_EQ(sdk->CreateHandle(&handle, &list->devices[0]), KCS_OK);
+    ASSERT_EQ(sdk->OpenDevice(handle, KCS_ACCESS_EXCLUSIVE, 0), KCS_OK);
+    char entry[32] = {};
+    EXPECT_EQ(sdk->SetEnumValueByString(handle, "TriggerMode", "On"), KCS_OK);
+    EXPECT_EQ(sdk->GetEnumValueString(handle, "TriggerMode", entry, sizeof entry), KCS_OK);
+    EXPECT_STREQ(entry, "On");
+    EXPECT_EQ(sdk->SetEnumValueByString(handle, "TriggerMode", "Sometimes"), KCS_E_NOT_FOUND);
+    EXPECT_EQ(sdk->SetEnumValueByString(handle, "ExposureMode", "Timed"), KCS_E_NOT_FOUND);
+    // Waiting for a software trigger: no frame; free run: frames.
+    std::atomic<int> frames{0};
+    auto reg = reinterpret_cast<decltype(&KCS_RegisterImageCallBackForBGR)>(
+        oculon::cameraSdkSymbol("KCS_RegisterImageCallBackForBGR"));
+    ASSERT_EQ(sdk->SetEnumValueByString(handle, "TriggerSource", "Software"), KCS_OK);
+    ASSERT_EQ(reg(handle, [](unsigned char*, const KcsFrameInfo*, void* n) { ++*static_cast<std::atomic<int>*>(n); },
+                  &frames), KCS_OK);
+    ASSERT_EQ(sdk->StartGrabbing(handle), KCS_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(frames.load(), 0);
+    EXPECT_EQ(sdk->SetEnumValueByString(handle, "TriggerMode", "Off"), KCS_OK);
+    for (int i = 0; i < 100 && frames.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(frames.load(), 0);
+    KcsStreamStats stats{};
+    ASSERT_EQ(sdk->GetStreamStats(handle, &stats), KCS_OK);
+    EXPECT_GT(stats.delivered, 0u);
+    sdk->StopGrabbing(handle);
+    const int afterStop = frames.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(frames.load(), afterStop);  // no callback after the stop returned
+    char format[32] = {};
+    EXPECT_EQ(sdk->GetPixelFormatName(handle, format, sizeof format), KCS_OK);
+    EXPECT_STREQ(format, "Mono16");
+    sdk->DestroyHandle(handle);
 }

@@ -193,3 +193,32 @@ TEST(HideDetector, NothingFoundIsReported) {
         EXPECT_FALSE(det.reason.empty()) << in.what;
     }
 }
+
+// A rectified photograph shows the floor around the table: given the
+// working area, only the table is searched and the hide is still found
+// where it lies; without it the floor is taken for table and the whole
+// table for a hide.
+TEST(HideDetector, WorkingAreaLeavesTheFloorOut) {
+    SyntheticHideSpec spec;
+    spec.table = TableKind::WhiteTable;
+    spec.width = 1224;
+    spec.height = 1024;
+    spec.holes = 1;
+    const SyntheticHidePhoto photo = makeHidePhoto(spec);
+    const int pad = 120;
+    cv::Mat framed;
+    cv::copyMakeBorder(photo.bgr, framed, pad, pad, pad, pad, cv::BORDER_CONSTANT, cv::Scalar(40, 40, 44));
+    const double mmPerPx = spec.rect.width / spec.width;
+    const ImageRectMm wide{spec.rect.minX - pad * mmPerPx, spec.rect.minY - pad * mmPerPx,
+                           spec.rect.width + 2 * pad * mmPerPx, spec.rect.height + 2 * pad * mmPerPx};
+    HideDetectOptions options;
+    options.tableMm = spec.rect;
+    const HideDetection inArea = detectHide(framed, wide, options);
+    const HideDetection plain = detectHide(photo.bgr, spec.rect);
+    ASSERT_TRUE(inArea.found && plain.found) << inArea.reason << plain.reason;
+    // The filters near the area's edge see the floor beyond it: a trace.
+    EXPECT_NEAR(inArea.areaMm2, plain.areaMm2, 1e-3 * plain.areaMm2);
+    EXPECT_EQ(inArea.hide.holes.size(), 1u);
+    const HideDetection whole = detectHide(framed, wide);
+    EXPECT_TRUE(!whole.found || whole.areaMm2 > 1.3 * plain.areaMm2);
+}

@@ -4,6 +4,8 @@
 #include "model/PieceCount.h"
 #include "model/PlacedLayout.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -118,6 +120,34 @@ TEST(Quantities, PlacedEntriesKeepFullWorkingAndRecordTogether) {
     ASSERT_EQ(layout.size(), 1u);
     EXPECT_EQ(layout[0].full.name(), "b");
     EXPECT_EQ(layout.fullRing().size(), layout.workingRing().size());
+}
+
+TEST(Quantities, PiecesOutsideTheWorkingAreaAreToldByTheirBox) {
+    struct Case {
+        const char* what;
+        double minX, minY, maxX, maxY;
+        bool outside;
+    } cases[] = {
+        {"inside", 10, 10, 200, 100, false},
+        {"on the frame, within rounding", -0.004, 0, 1200.004, 900, false},
+        {"across the right edge", 1100, 10, 1257.7, 100, true},
+        {"across the bottom edge", 10, 800, 100, 925, true},
+        {"left of the table", -30, 10, -5, 100, true},
+        {"above the table", 10, -50, 100, 20, true},
+        {"no box at all", std::nan(""), 0, 10, 10, true},
+    };
+    PlacedLayout layout;
+    size_t expected = 0;
+    for (const Case& c : cases) {
+        PlacementRecord r;
+        r.setBox(c.minX, c.minY, c.maxX, c.maxY);
+        EXPECT_EQ(outsideWorkingArea(r, 1200, 900), c.outside) << c.what;
+        PlacedPiece p = PlacedPiece::make(test::squarePiece("a", 10), 0, 0, 1);
+        p.record = r;
+        layout.add(p);
+        expected += c.outside;
+    }
+    EXPECT_EQ(countOutsideWorkingArea(layout, 1200, 900), expected);
 }
 
 } // namespace

@@ -47,9 +47,13 @@ PieceType type(std::string name, Ring left, int qL, int qR = 0,
     return t;
 }
 
-FillOptions quick(double seconds = 0.5, int threads = 1) {
+// A fixed amount of work (the first layout and two rounds) under a time
+// limit a loaded machine never reaches, so that results do not depend on
+// the load.
+FillOptions quick(int threads = 1) {
     FillOptions o;
-    o.seconds = seconds;
+    o.seconds = 600;
+    o.maxRounds = 2;
     o.threads = threads;
     o.seed = 7;
     return o;
@@ -192,7 +196,7 @@ NestProblem mixedHide() {
 
 TEST(Fill, SameSeedSameLayout) {
     const NestProblem p = mixedHide();
-    FillOptions o = quick(60, 2);
+    FillOptions o = quick(2);
     o.maxRounds = 3;
     const FillResult a = fill(p, o);
     const FillResult b = fill(p, o);
@@ -211,15 +215,19 @@ TEST(Fill, SameSeedSameLayout) {
 TEST(Fill, StopLeavesAValidLayout) {
     const NestProblem p = mixedHide();
     std::atomic<bool> stop{false};
-    FillOptions o = quick(600, 2);
+    FillOptions o = quick(2);
+    o.maxRounds = 0; // until Stop
     o.stop = &stop;
-    int reports = 0;
+    std::atomic<int> reports{0};
     o.progress = [&](const FillProgress& pr) {
         ++reports;
         EXPECT_TRUE(checkLayout(p, pr.placements).feasible);
     };
+    // Stop a little after the first layout, during the rounds.
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        while (reports == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         stop = true;
     });
     const auto start = std::chrono::steady_clock::now();
@@ -227,7 +235,7 @@ TEST(Fill, StopLeavesAValidLayout) {
     stopper.join();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 30.0); // a round ends soon after Stop, never at the time limit
+    EXPECT_LT(seconds, 300.0); // a round ends soon after Stop, never at the time limit
     EXPECT_TRUE(r.finished);
     EXPECT_GE(reports, 2); // the first layout and the final one
     expectValid(p, r);
@@ -241,7 +249,8 @@ TEST(Fill, StripIsValidAndShorterThanTheFirstLayout) {
     p.types = {type("a", {{0, 0}, {40, 0}, {40, 40}, {0, 10}}, 8, 0, {0, 90, 180, 270}),
                type("b", {{0, 0}, {30, 0}, {15, 50}}, 8, 0, {0, 180})};
     double first = 0;
-    FillOptions o = quick(1.0, 2);
+    FillOptions o = quick(2);
+    o.maxRounds = 20;
     o.progress = [&](const FillProgress& pr) {
         if (first == 0)
             first = pr.length;
@@ -265,9 +274,9 @@ TEST(Fill, HideFromTheSharedTestData) {
     text << in.rdbuf();
     const auto p = readInstance(text.str());
     ASSERT_TRUE(p);
-    const FillResult r = fill(*p, quick(1.0, 2));
+    const FillResult r = fill(*p, quick(2));
     expectValid(*p, r);
-    EXPECT_GT(r.placedArea / r.freeArea, 0.55);
+    EXPECT_GT(r.placedArea / r.freeArea, 0.62); // the first layout alone reaches 65 %
 }
 
 } // namespace

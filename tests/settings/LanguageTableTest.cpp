@@ -94,3 +94,31 @@ TEST(LanguageTable, EveryShownMessageIsInEveryFile) {
             EXPECT_TRUE(table.has(id)) << name << " lacks " << id;
     }
 }
+
+TEST(LanguageTable, TheThirdLanguageIsOfferedOnceItDiffersFromEnglish) {
+    test::TempDir base;
+    std::filesystem::create_directories(base.file("Language"));
+    const std::string folder = base.path() + "/";
+    base.write("Language/lang_en.ini", "[Section1]\n1025=Import\n[Section2]\n100017=Page\n");
+    struct Case {
+        const char* what;
+        const char* other; // nullptr: no file
+        bool offered;
+    } cases[] = {
+        {"a copy, its own header", "; a copy\n[Section2]\n100017=Page\n[Section1]\n1025=Import\n",
+         false},
+        {"translated", "[Section1]\n1025=Importar\n[Section2]\n100017=Página\n", true},
+        {"one text more", "[Section1]\n1025=Import\n1026=Export\n[Section2]\n100017=Page\n", true},
+        {"empty", "", false},
+        {"missing", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(base.file("Language/lang_other.ini"));
+        if (c.other)
+            base.write("Language/lang_other.ini", c.other);
+        EXPECT_EQ(LanguageTable::thirdLanguageDiffers(folder), c.offered) << c.what;
+    }
+    // As shipped, the third file is English until someone translates it.
+    EXPECT_FALSE(LanguageTable::thirdLanguageDiffers(std::string(PLAQUET_SOURCE_DIR) +
+                                                     "/resources/MorvanePlaquet/"));
+}

@@ -31,6 +31,32 @@ TEST(CanvasView, FitCentresTheWorkingAreaAndFillsOneDimension) {
     EXPECT_DOUBLE_EQ(tall.originY, (900 - 3600) / 2.0);
 }
 
+TEST(CanvasView, FitLeavesTheReservedBottomRowsOutsideTheWorkingArea) {
+    // A table that fills the height: its bottom edge ends above the rows.
+    CanvasView v;
+    v.reservedBottomPx = 30;
+    v.setClientSize(1200, 630);
+    v.fit(1200, 900);
+    EXPECT_DOUBLE_EQ(v.mmPerPixel, 1.5);
+    EXPECT_EQ(v.pxY(0), 0);
+    EXPECT_EQ(v.pxY(900), 600);
+    EXPECT_DOUBLE_EQ(v.viewHeightMm, 630 * 1.5) << "the view still covers the whole client";
+
+    // A wide table is centred in the space above the rows.
+    CanvasView wide;
+    wide.reservedBottomPx = 30;
+    wide.setClientSize(600, 630);
+    wide.fit(1200, 900);
+    EXPECT_DOUBLE_EQ(wide.mmPerPixel, 2.0);
+    EXPECT_EQ(wide.pxY(0) + wide.pxY(900), 600);
+
+    // Nothing left to fit into: the fit waits.
+    CanvasView tiny;
+    tiny.reservedBottomPx = 30;
+    tiny.setClientSize(600, 30);
+    EXPECT_FALSE(tiny.applyPendingFit(1200, 900));
+}
+
 TEST(CanvasView, PendingFitWaitsForAClientArea) {
     CanvasView v;
     v.setClientSize(0, 0); // a panel not laid out yet

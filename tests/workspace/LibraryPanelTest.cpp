@@ -141,13 +141,13 @@ TEST(LibraryPanel, DeletingIsRefusedWhilePlaced) {
     EXPECT_EQ(p.project.drawings[0].counts.size(), 4u);
     EXPECT_TRUE(p.current().none());
     EXPECT_EQ(p.library.visibility().visibleCounts(), (std::vector<int>{4, 3}));
-    // Commands of features still to come are there but off.
+    // Every command of the menu can be chosen, the shape editor's too.
+    std::vector<int> ids;
     for (QAction* a : p.library.contextMenu()->actions()) {
-        int id = a->data().toInt();
-        EXPECT_EQ(a->isEnabled(),
-                  id == 32782 || id == 32784 || id == 32786 || id == 32788 || id == 32790)
-            << id;
+        ids.push_back(a->data().toInt());
+        EXPECT_TRUE(a->isEnabled()) << ids.back();
     }
+    EXPECT_EQ(ids, (std::vector<int>{32780, 32782, 32784, 32786, 32788, 32790}));
 }
 
 TEST(LibraryPanel, WheelScrollsAndNeverPastTheRange) {

@@ -82,6 +82,24 @@ TEST(LibraryLayout, ScrollRangesPagesAndWheel) {
     EXPECT_EQ(lib.vertical.position, 0);
 }
 
+TEST(LibraryLayout, ARowIsScrolledIntoViewWithItsLabels) {
+    LibraryLayout lib;
+    lib.setClientSize(600, 300); // a row and a half
+    lib.setContent(5, 3);        // range 5 * 175 + 6 * 20 = 995
+    EXPECT_FALSE(lib.scrollRowIntoView(0)) << "already in view";
+    EXPECT_FALSE(lib.scrollRowIntoView(5));
+    EXPECT_FALSE(lib.scrollRowIntoView(-1));
+    // The last row: its cells and the label gap below them end the page.
+    EXPECT_TRUE(lib.scrollRowIntoView(4));
+    const CellRect last = lib.cellRect(4, 0);
+    EXPECT_EQ(last.bottom + LibraryLayout::kGapY, lib.clientHeight);
+    EXPECT_LE(lib.vertical.position, lib.vertical.maxPosition());
+    // Back up: the row's top is the page's top.
+    EXPECT_TRUE(lib.scrollRowIntoView(1));
+    EXPECT_EQ(lib.cellRect(1, 0).top, 0);
+    EXPECT_FALSE(lib.scrollRowIntoView(1));
+}
+
 TEST(LibraryLayout, ScrollBarActionsStepAndClamp) {
     LibraryLayout lib;
     lib.setClientSize(600, 300);

@@ -138,3 +138,41 @@ TEST(PiecePropertyEditor, SpinArrows) {
     for (const auto& c : cases)
         EXPECT_EQ(PiecePropertyEditor::spin(c.text, c.delta), c.result) << c.text << c.delta;
 }
+
+TEST_F(PropertyFixture, RenameToAnotherPiecesNameAndSizeIsRefused) {
+    editor.refresh({});
+    editor.touch();
+    // Typed letter by letter, as the panel applies it: "he" and "hee" are
+    // the piece's own, "heel" with size 40 is the third piece's.
+    for (const char* typed : {"h", "he", "hee", "heel"})
+        editor.edit(Field::Name, typed);
+    EXPECT_TRUE(editor.fields().nameTaken);
+    EXPECT_EQ(count(0, 1).name(), "hee") << "the taken name is never stored";
+    EXPECT_EQ(editor.fields().name, "heel") << "the field keeps what was typed until it ends";
+
+    // The edit ends: refused, and the piece is called what it was when shown.
+    EXPECT_TRUE(editor.settleName());
+    EXPECT_EQ(count(0, 1).name(), "tab");
+    EXPECT_EQ(editor.fields().name, "tab");
+    EXPECT_FALSE(editor.fields().nameTaken);
+    EXPECT_FALSE(editor.settleName()) << "said once";
+
+    // Another size makes it a piece of its own; the other drawing's "heel"
+    // does not count.
+    editor.edit(Field::Name, "heel");
+    editor.edit(Field::Size, "41");
+    EXPECT_FALSE(editor.fields().nameTaken);
+    EXPECT_EQ(count(0, 1).name(), "heel");
+    EXPECT_EQ(count(0, 1).sizeText(), "41");
+    EXPECT_FALSE(editor.settleName());
+}
+
+TEST_F(PropertyFixture, PiecesThatAlreadyShareANameKeepTheirCountsEditable) {
+    count(0, 2).setName("tab"); // as a drawing may come
+    editor.refresh({});
+    editor.touch();
+    EXPECT_TRUE(editor.edit(Field::LeftPlanned, "5"));
+    EXPECT_EQ(count(0, 1).leftPlanned(), 5);
+    EXPECT_FALSE(editor.fields().nameTaken);
+    EXPECT_FALSE(editor.settleName());
+}

@@ -156,7 +156,12 @@ int32_t CompanionSimulator::handle(Connection& c, uint32_t type, std::string_vie
             for (const auto& [x, y] : crosses)
                 mm.emplace_back(x, y);
             photo = mPhotoFolder + (mPhotoFolder.back() == '/' ? "" : "/") + "Image_Read.jpg";
-            if (std::string pe = writeTablePhoto(photo, mm); !pe.empty())
+            Hide hide;
+            if (mDrawHide) {
+                const TableView view = tableViewForCrosses(mm);
+                hide = demoHide(view.tableWidthMm, view.tableHeightMm);
+            }
+            if (std::string pe = writeTablePhoto(photo, mm, hide); !pe.empty())
                 photo = "photograph not written: " + pe;
         }
         log(c.id, head + " -> " + json + (photo.empty() ? "" : ", " + photo) + " -> result 1");

@@ -28,6 +28,8 @@ public:
     void resend();
     /// Folder of the table photograph written when crosses are cut.
     void setPhotoFolder(std::string folder) { mPhotoFolder = std::move(folder); }
+    /// The photograph shows a hide with a hole lying on the table.
+    void setDrawHide(bool draw) { mDrawHide = draw; }
     size_t connections() const { return mConnections.size(); }
 
 private:
@@ -44,6 +46,7 @@ private:
     std::string mOutDir;
     std::string mCalibration;
     std::string mPhotoFolder;
+    bool mDrawHide = false;
     std::FILE* mLog;
     std::unique_ptr<LocalListener> mListener;
     std::vector<std::unique_ptr<Connection>> mConnections;

@@ -1,6 +1,7 @@
 // Rendering of the synthetic table photograph.
 #include "TablePhoto.h"
 
+#include "leather/core/SyntheticHide.h"
 #include "platform/AtomicFile.h"
 
 #include <opencv2/imgcodecs.hpp>
@@ -42,7 +43,12 @@ TableView tableViewForCrosses(const std::vector<cv::Point2d>& crosses) {
     return tableView(std::max(minX + maxX, 10.0), std::max(minY + maxY, 10.0));
 }
 
-cv::Mat tablePhoto(const TableView& view, const std::vector<cv::Point2d>& crosses) {
+Hide demoHide(double W, double H) {
+    const leather::ImageRectMm area{W * 0.12, H * 0.12, W * 0.76, H * 0.76};
+    return leather::randomHide(area, 0.92, 1, 7);
+}
+
+cv::Mat tablePhoto(const TableView& view, const std::vector<cv::Point2d>& crosses, const Hide& hide) {
     // The material at 0.5 mm per pixel, then seen through the perspective.
     constexpr double kPxPerMm = 0.5;
     const int tw = std::max(1, static_cast<int>(std::lround(view.tableWidthMm * kPxPerMm)));
@@ -52,6 +58,8 @@ cv::Mat tablePhoto(const TableView& view, const std::vector<cv::Point2d>& crosse
         cv::line(table, {int(x * kPxPerMm), 0}, {int(x * kPxPerMm), th - 1}, cv::Scalar(150, 168, 180));
     for (double y = 100; y < view.tableHeightMm; y += 100)
         cv::line(table, {0, int(y * kPxPerMm)}, {tw - 1, int(y * kPxPerMm)}, cv::Scalar(150, 168, 180));
+    if (!hide.empty())
+        leather::drawHide(table, {0, 0, tw / kPxPerMm, th / kPxPerMm}, hide, leather::TableKind::GridLines, 7);
     const cv::Matx33d scale(1 / kPxPerMm, 0, 0, 0, 1 / kPxPerMm, 0, 0, 0, 1);
     cv::Mat photo(view.heightPx, view.widthPx, CV_8UC3, cv::Scalar(40, 40, 44));
     cv::warpPerspective(table, photo, view.mmToPixel * scale, photo.size(), cv::INTER_LINEAR,
@@ -71,10 +79,11 @@ cv::Mat tablePhoto(const TableView& view, const std::vector<cv::Point2d>& crosse
     return photo;
 }
 
-std::string writeTablePhoto(const std::string& path, const std::vector<cv::Point2d>& crosses) {
+std::string writeTablePhoto(const std::string& path, const std::vector<cv::Point2d>& crosses,
+                            const Hide& hide) {
     std::vector<unsigned char> jpeg;
     try {
-        if (!cv::imencode(".jpg", tablePhoto(tableViewForCrosses(crosses), crosses), jpeg,
+        if (!cv::imencode(".jpg", tablePhoto(tableViewForCrosses(crosses), crosses, hide), jpeg,
                           {cv::IMWRITE_JPEG_QUALITY, 95}))
             return "the photograph could not be encoded";
     } catch (const cv::Exception& e) {

@@ -5,6 +5,8 @@
 // whole calibration runs without a machine or a camera.
 #pragma once
 
+#include "model/LeatherHide.h"
+
 #include <opencv2/core.hpp>
 
 #include <string>
@@ -33,11 +35,17 @@ TableView tableView(double tableWidthMm, double tableHeightMm, int widthPx = 244
 TableView tableViewForCrosses(const std::vector<cv::Point2d>& crossesMm);
 
 /// The photograph (BGR): dark floor, the table's material with a faint
-/// 100 mm pattern, and a black cross of 60 mm arms at each position.
-cv::Mat tablePhoto(const TableView& view, const std::vector<cv::Point2d>& crossesMm);
+/// 100 mm pattern, a hide lying on it when `hide` has an outline (machine
+/// mm), and a black cross of 60 mm arms at each position.
+cv::Mat tablePhoto(const TableView& view, const std::vector<cv::Point2d>& crossesMm,
+                   const Hide& hide = {});
 
 /// Writes the photograph of `crossesMm` as a JPEG at `path` (through a
 /// temporary file renamed over it); an error text, empty on success.
-std::string writeTablePhoto(const std::string& path, const std::vector<cv::Point2d>& crossesMm);
+std::string writeTablePhoto(const std::string& path, const std::vector<cv::Point2d>& crossesMm,
+                            const Hide& hide = {});
+
+/// A hide with one hole for a table of the given size, clear of its edges.
+Hide demoHide(double tableWidthMm, double tableHeightMm);
 
 }  // namespace plaquet::companion

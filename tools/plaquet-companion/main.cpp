@@ -39,6 +39,7 @@ The announcement (20) is answered with a calibration block (type 1):
   --keystone K         top edge narrower than the bottom by fraction K (0)
   --no-answer          do not answer the announcement
   --photo-dir DIR      where the photograph of cut crosses goes (the program folder)
+  --hide               the photograph shows a hide with a hole lying on the table
 When crosses are cut (23), a synthetic photograph of the table showing them is
 written as Image_Read.jpg, the camera's substitute photograph.
 Send the block again to connected programs with SIGUSR1, or type "resend".
@@ -87,6 +88,7 @@ int fail(const std::string& message) {
 int main(int argc, char** argv) {
     std::string outDir, paraFile, photoDir;
     bool answer = true;
+    bool drawHide = false;
     CalibrationOptions o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -96,6 +98,10 @@ int main(int argc, char** argv) {
         }
         if (a == "--no-answer") {
             answer = false;
+            continue;
+        }
+        if (a == "--hide") {
+            drawHide = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -167,6 +173,7 @@ int main(int argc, char** argv) {
 
     CompanionSimulator sim(socketPath, outDir, calibration, stdout);
     sim.setPhotoFolder(photoDir.empty() ? programFolder() : photoDir);
+    sim.setDrawHide(drawHide);
     std::string error;
     if (!sim.start(error))
         return fail(error);

@@ -75,7 +75,9 @@ int runCalibrationDemo(CPlaquetDlg& dlg, const QString& outDir) {
         for (double x : {m, W / 2, W - m})
             crosses.emplace_back(x, y);
     const std::string photo = garrow::module().file("Image_Read.jpg");
-    if (std::string e = companion::writeTablePhoto(photo, crosses); !e.empty()) {
+    // A hide with a hole lies on the table, for the hide demo that follows.
+    if (std::string e = companion::writeTablePhoto(photo, crosses, companion::demoHide(W, H));
+        !e.empty()) {
         std::fprintf(stderr, "plaquet-demo: %s: %s\n", photo.c_str(), e.c_str());
         return 1;
     }

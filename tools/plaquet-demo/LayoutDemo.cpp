@@ -139,9 +139,7 @@ int runLayoutDemo(CPlaquetDlg& dlg, const QString& drawing, const QString& outDi
         auto* display = dynamic_cast<CSelPartShowDlg*>(&d);
         if (!display)
             return d.exec();
-        display->setWindowState(Qt::WindowNoState);
-        display->resize(1760, 680);
-        display->show();
+        display->show(); // over the screen, as the operator gets it
         settle();
         shown = save(*display, out.absoluteFilePath("display_settings.png"));
         display->reject();

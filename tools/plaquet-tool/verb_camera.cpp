@@ -1,8 +1,10 @@
 // plaquet-tool camera list | camera photo OUT [--serial S] [--rotate R]
 // [--mirror M] [--exposure US]: what support runs at a factory to see
 // whether the camera works. The camera library is loaded only when this verb
-// runs (it makes the program folder the current folder when it loads), from
-// the program folder by absolute path, like the camera layer it loads itself.
+// runs (it reads its settings and looks for the camera layer when it loads),
+// from the program folder by absolute path, like the camera layer it loads
+// itself. It leaves the current folder alone: OUT is relative to where the
+// tool was started.
 #include "Verb.h"
 
 #include "camera/CameraModule.h"
@@ -107,17 +109,14 @@ int cameraPhoto(const std::vector<std::string>& args) {
         }
     }
     if (out.empty()) throw ToolError(usage);
-    // The camera library changes the current folder when it loads.
     const std::filesystem::path outPath = std::filesystem::absolute(out);
 
     auto devices = listDevices();
     if (devices.empty()) throw ToolError("no camera found (GigE Vision or USB3 Vision)");
-    int index = 0;
     if (!serial.empty()) {
-        index = -1;
-        for (const Device& d : devices)
-            if (serial == d.info.serialNumber) index = d.index;
-        if (index < 0) throw ToolError("no camera with serial number " + serial);
+        bool listed = false;
+        for (const Device& d : devices) listed = listed || serial == d.info.serialNumber;
+        if (!listed) throw ToolError("no camera with serial number " + serial);
     }
 
     void* oculon = openModule(kOculonFile);
@@ -129,6 +128,25 @@ int cameraPhoto(const std::vector<std::string>& args) {
         oculon, "_ZN22KivVisionCameraManager9GetCameraEi");
     setLanguage((baseFolder() + "Language/lang_en.ini").c_str(), 0);
 
+    // Camera, modes and exposure for this photograph only: the saved
+    // settings are put back before the library writes
+    // "CameraManagerPara.ini" as it unloads.
+    auto settings = symbol<oculon::CameraSettings& (*)()>(oculon, "_ZN6oculon14cameraSettingsEv");
+    const oculon::CameraSettings saved = settings();
+    struct Restore {
+        oculon::CameraSettings& (*settings)();
+        oculon::CameraSettings saved;
+        ~Restore() { settings() = saved; }
+    } restore{settings, saved};
+    // Without --serial: the station's camera when it is there, else the first.
+    std::string name = serial;
+    if (name.empty()) {
+        name = devices[0].info.serialNumber;
+        for (const Device& d : devices)
+            if (saved.serialHIK == d.info.serialNumber) name = saved.serialHIK;
+    }
+    settings().serialHIK = name;
+
     Oculon* manager = newInstance();
     if (!manager) throw ToolError("out of memory");
     struct Releaser {
@@ -139,25 +157,10 @@ int cameraPhoto(const std::vector<std::string>& args) {
     manager->Initialization();
     KivVisionCamera* camera = getCamera(static_cast<KivVisionCameraManager*>(manager), 0);
     if (!camera) throw ToolError("the camera manager made no camera");
-
-    if (index != camera->GetIndex()) {
-        camera->SetIndex(index);
-        camera->InitCamera();
-        camera->OpenCamera();
-    }
-    const std::string name = serial.empty() ? std::string(devices[0].info.serialNumber) : serial;
     if (!manager->DetectCameraIsConnect(0))
-        throw ToolError("camera " + name + " was found but could not be opened (in use by another program?)");
+        throw ToolError("camera " + name + " was found but could not be opened: " +
+                        manager->GetLastErrorText(0));
 
-    // Modes and exposure for this photograph only: the saved settings are put
-    // back before the library writes "CameraManagerPara.ini" as it unloads.
-    auto settings = symbol<oculon::CameraSettings& (*)()>(oculon, "_ZN6oculon14cameraSettingsEv");
-    const oculon::CameraSettings saved = settings();
-    struct Restore {
-        oculon::CameraSettings& (*settings)();
-        oculon::CameraSettings saved;
-        ~Restore() { settings() = saved; }
-    } restore{settings, saved};
     int exposureAtOpen = 0;
     camera->GetExposure(exposureAtOpen);
     if (rotate >= 0) settings().rotateModeHIK = rotate;
@@ -172,7 +175,8 @@ int cameraPhoto(const std::vector<std::string>& args) {
     const int result = manager->Photographed(0);
     int w = 0, h = 0, c = 0;
     manager->GetImageSize(0, w, h, c);
-    if (result != 0 || w <= 0 || h <= 0) throw ToolError("camera " + name + " delivered no photograph");
+    if (result != 0 || w <= 0 || h <= 0)
+        throw ToolError("camera " + name + " delivered no photograph: " + manager->GetLastErrorText(0));
     std::error_code ec;
     const auto before = std::filesystem::last_write_time(outPath, ec);
     const bool existed = !ec;

@@ -3,6 +3,7 @@
 #include "Verb.h"
 
 #include "io/core/LayoutExport.h"
+#include "io/core/HideFile.h"
 #include "io/core/MaterialUse.h"
 #include "io/core/ProjectFile.h"
 #include "io/core/ProjectPath.h"
@@ -64,8 +65,9 @@ int exportLayout(const std::vector<std::string>& args) {
     }
 
     Project project;
-    std::string reason = readProjectFile(
-        projectPath, isScrambledProjectPath(projectPath, kProjectTypeWithZrprj), project);
+    std::string hideNote;
+    std::string reason = readProjectWithHide(
+        projectPath, isScrambledProjectPath(projectPath, kProjectTypeWithZrprj), project, hideNote);
     if (!reason.empty())
         throw ToolError(projectPath + ": " + kOpenFailedMessage + " " + reason);
 

@@ -2,6 +2,7 @@
 // holds, as JSON, and a read-and-write-back round trip.
 #include "Verb.h"
 
+#include "io/core/HideFile.h"
 #include "io/core/MaterialUse.h"
 #include "io/core/ProjectFile.h"
 #include "io/core/ProjectPath.h"
@@ -32,9 +33,12 @@ std::string oneLine(std::string s) {
 
 Project readOrThrow(const std::string& path) {
     Project project;
-    std::string reason = readProjectFile(path, scrambledPath(path), project);
+    std::string note;
+    std::string reason = readProjectWithHide(path, scrambledPath(path), project, note);
     if (!reason.empty())
         throw ToolError(oneLine(path + ": " + kOpenFailedMessage + " " + reason));
+    if (!note.empty())
+        std::cerr << oneLine(path + ": " + note) << "\n";
     return project;
 }
 
@@ -86,6 +90,17 @@ int info(const std::vector<std::string>& args) {
     j["used_length_mm"] = use.usedLengthMm;
     j["utilisation_percent"] = use.utilisationPercent;
     j["work_area"] = {machine.workWidthMm(), machine.workHeightMm()};
+    if (use.onHide) {
+        const Hide& hide = project.leather.hide;
+        double holes = 0;
+        for (const RingMm& h : hide.holes)
+            holes += ringArea(h);
+        j["hide"] = {{"area_mm2", ringArea(hide.outline)},
+                     {"holes_area_mm2", holes},
+                     {"zones", project.leather.zones.size()},
+                     {"usable_area_mm2", use.usableHideMm2},
+                     {"utilisation_percent", use.hideUtilisationPercent}};
+    }
     auto records = nlohmann::ordered_json::array();
     for (const auto& placed : project.placed) {
         const PlacementRecord& r = placed.record;
@@ -117,7 +132,7 @@ int resave(const std::vector<std::string>& args) {
     if (args.size() != 2)
         throw ToolError("usage: plaquet-tool project resave IN OUT");
     Project project = readOrThrow(args[0]);
-    std::string reason = writeProjectFile(args[1], project, scrambledPath(args[1]));
+    std::string reason = writeProjectWithHide(args[1], project, scrambledPath(args[1]));
     if (!reason.empty())
         throw ToolError(oneLine(args[1] + ": " + kSaveFailedMessage + " " + reason));
     nlohmann::ordered_json j;

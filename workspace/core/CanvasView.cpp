@@ -14,19 +14,20 @@ void CanvasView::setClientSize(int widthPx, int heightPx) {
 }
 
 void CanvasView::fit(double machineWidthMm, double machineHeightMm) {
-    if (clientWidth <= 0 || clientHeight <= 0)
+    const int fitHeight = clientHeight - std::max(reservedBottomPx, 0);
+    if (clientWidth <= 0 || fitHeight <= 0)
         return;
-    mmPerPixel = std::max(machineHeightMm / clientHeight, machineWidthMm / clientWidth);
+    mmPerPixel = std::max(machineHeightMm / fitHeight, machineWidthMm / clientWidth);
     if (!(mmPerPixel > 0) || !std::isfinite(mmPerPixel))
         mmPerPixel = 1; // an empty working area: keep a usable scale
     viewWidthMm = clientWidth * mmPerPixel;
     viewHeightMm = clientHeight * mmPerPixel;
     originX = (machineWidthMm - viewWidthMm) / 2;
-    originY = (machineHeightMm - viewHeightMm) / 2;
+    originY = (machineHeightMm - fitHeight * mmPerPixel) / 2;
 }
 
 bool CanvasView::applyPendingFit(double machineWidthMm, double machineHeightMm) {
-    if (!fitPending || clientWidth <= 0 || clientHeight <= 0)
+    if (!fitPending || clientWidth <= 0 || clientHeight - std::max(reservedBottomPx, 0) <= 0)
         return false;
     fit(machineWidthMm, machineHeightMm);
     fitPending = false;

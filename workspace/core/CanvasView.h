@@ -49,13 +49,17 @@ public:
     int clientHeight = 0;
     /// The next paint fits the working area; set at creation and by the fit gesture.
     bool fitPending = true;
+    /// Rows along the bottom edge that a fit leaves free of the working area
+    /// (the status line is drawn there, never over the table).
+    int reservedBottomPx = 0;
 
     /// Takes a new client size (read at every paint) and keeps the view
     /// extent in step with it.
     void setClientSize(int widthPx, int heightPx);
 
-    /// Centres the working area and fills one dimension with it. Does
-    /// nothing while the client area is empty (nothing to fit into).
+    /// Centres the working area in the client area above the reserved rows
+    /// and fills one dimension of it. Does nothing while that area is empty
+    /// (nothing to fit into).
     void fit(double machineWidthMm, double machineHeightMm);
     /// Fits when a fit is pending and clears the request; true when it fitted.
     bool applyPendingFit(double machineWidthMm, double machineHeightMm);

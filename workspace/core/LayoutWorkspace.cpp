@@ -29,8 +29,99 @@ bool isExported(const PlacedPiece& p) {
 
 LayoutWorkspace::LayoutWorkspace(Project& project, const CanvasView& view, LayoutOptions options)
     : mProject(project), mView(view), mOptions(options),
-      mClock([] { return static_cast<int64_t>(std::time(nullptr)); }) {
+      mClock([] { return static_cast<int64_t>(std::time(nullptr)); }),
+      mLeather(project.leather, [this] {
+          mObstaclesValid = false;
+          mModified = true;
+          mLastChangeTime = mClock();
+          if (mSelectedZone >= int(mProject.leather.zones.size()))
+              mSelectedZone = -1;
+          mReq.redrawAll();
+          mReq.refreshProjector = mReq.staticLayerDirty = true;
+      }) {
     mLastChangeTime = mClock();
+}
+
+// --- the hide and its zones ---------------------------------------------------
+
+void LayoutWorkspace::setLeatherTool(LeatherTool tool, ZoneKind kind) {
+    if (mLeather.mode() == LeatherEditor::Mode::DrawingZone)
+        mLeather.cancelZone();
+    if (mLeather.mode() == LeatherEditor::Mode::MovingPoint)
+        mLeather.endMovePoint();
+    if (tool != LeatherTool::None && mMode == CanvasMode::MovingGroup)
+        endMove();
+    if (tool != LeatherTool::None)
+        dropCurrentPiece();
+    mLeatherTool = tool;
+    mLeatherKind = kind;
+    if (tool == LeatherTool::DrawZone)
+        mLeather.beginZone(kind);
+    if (tool != LeatherTool::SelectZone)
+        mSelectedZone = -1;
+    mReq.redrawCanvas = mReq.redrawProjector = true;
+}
+
+bool LayoutWorkspace::deleteSelectedZone() {
+    const int z = mSelectedZone;
+    mSelectedZone = -1;
+    return mLeather.deleteZone(z);
+}
+
+void LayoutWorkspace::setZoneKind(ZoneKind kind) {
+    mLeatherKind = kind;
+    if (mLeatherTool == LeatherTool::SelectZone && mSelectedZone >= 0)
+        mLeather.setZoneKind(mSelectedZone, kind);
+    else if (mLeather.mode() == LeatherEditor::Mode::DrawingZone) {
+        // The zone being drawn takes the new kind with its points so far.
+        const RingMm points = mLeather.draft();
+        mLeather.beginZone(kind);
+        for (const PointMm& p : points)
+            mLeather.addZonePoint(p);
+    }
+    mReq.redrawCanvas = mReq.redrawProjector = true;
+}
+
+// The left button and Escape while a hide tool is chosen: 0 press, 1 move,
+// 2 release, 3 double click, 4 Escape. True when the input was the tool's.
+bool LayoutWorkspace::leatherInput(int what, PointPx p) {
+    if (mLeatherTool == LeatherTool::None)
+        return false;
+    const PointMm at = toMm(p);
+    switch (mLeatherTool) {
+    case LeatherTool::Outline:
+        if (what == 0)
+            mLeather.beginMovePoint(at, kPointReachPx * mView.mmPerPixel);
+        else if (what == 1)
+            mLeather.movePointTo(at);
+        else if (what == 2)
+            mLeather.endMovePoint();
+        break;
+    case LeatherTool::DrawZone:
+        if (mLeather.mode() != LeatherEditor::Mode::DrawingZone)
+            mLeather.beginZone(mLeatherKind);
+        if (what == 0)
+            mLeather.addZonePoint(at);
+        else if (what == 3) {
+            mLeather.addZonePoint(at);
+            mLeather.closeZone();
+            mLeather.beginZone(mLeatherKind); // ready for the next zone
+        } else if (what == 4) {
+            mLeather.cancelZone();
+            mLeather.beginZone(mLeatherKind);
+        }
+        break;
+    case LeatherTool::SelectZone:
+        if (what == 0)
+            mSelectedZone = mLeather.zoneAt(at);
+        else if (what == 4)
+            mSelectedZone = -1;
+        break;
+    case LeatherTool::None:
+        break;
+    }
+    mReq.redrawCanvas = mReq.redrawProjector = true;
+    return true;
 }
 
 WorkspaceRequests LayoutWorkspace::takeRequests() {
@@ -305,6 +396,11 @@ const PieceShape& LayoutWorkspace::shapeOf(size_t i) const {
 void LayoutWorkspace::layoutReplaced() {
     endMove();
     mIndexValid = false;
+    mObstaclesValid = false;
+    mLeather.reset();
+    if (mLeatherTool == LeatherTool::DrawZone)
+        mLeather.beginZone(mLeatherKind);
+    mSelectedZone = -1;
     mShapes.clear();
     mSelected.clear();
     mHistory.clear();
@@ -366,11 +462,53 @@ void LayoutWorkspace::erasePlaced(const std::vector<size_t>& indices) {
     mSelected = kept;
 }
 
+const HideObstacles& LayoutWorkspace::obstacles() const {
+    if (!mObstaclesValid) {
+        mObstacles.build(mProject.leather);
+        mObstaclesValid = true;
+    }
+    return mObstacles;
+}
+
+bool LayoutWorkspace::obstructed(const Candidate& c, double dx, double dy) const {
+    const HideObstacles& o = obstacles();
+    if (o.empty())
+        return false;
+    auto boxOf = [](const Bounds& b) { return PlacedBoxIndex::Box{b.minX, b.minY, b.maxX, b.maxY}; };
+    if (!c.parts)
+        return o.obstructs(*c.shape, boxOf(c.box), dx, dy, c.grade);
+    for (const GradedPart& part : *c.parts)
+        if (!part.box.empty && o.obstructs(part.shape, boxOf(part.box), dx, dy, part.grade))
+            return true;
+    return false;
+}
+
+std::vector<LayoutWorkspace::GradedPart>
+LayoutWorkspace::gradedParts(const std::vector<const PlacedPiece*>& pieces) const {
+    std::vector<GradedPart> parts;
+    for (const PlacedPiece* p : pieces) {
+        const AcceptedGrade g =
+            mProject.leather.grade(p->record.drawingIndex(), p->record.pieceIndex());
+        auto it = std::find_if(parts.begin(), parts.end(),
+                               [g](const GradedPart& part) { return part.grade == g; });
+        if (it == parts.end()) {
+            parts.push_back({});
+            it = parts.end() - 1;
+            it->grade = g;
+        }
+        it->shape.add(p->working);
+        it->box.add(boundsOf(p->working));
+    }
+    return parts;
+}
+
 bool LayoutWorkspace::overlapsAt(const Candidate& c, double dx, double dy,
                                  const std::vector<size_t>& excluded) const {
     ensureIndex();
     if (c.box.empty)
         return false;
+    if (obstructed(c, dx, dy))
+        return true;
     const PlacedBoxIndex::Box box{c.box.minX + dx, c.box.minY + dy, c.box.maxX + dx,
                                   c.box.maxY + dy};
     if (mLinearScan) {
@@ -392,15 +530,16 @@ bool LayoutWorkspace::overlapsAt(const Candidate& c, double dx, double dy,
     });
 }
 
-bool LayoutWorkspace::overlapsLayout(const PieceNode& piece, double dx, double dy) const {
+bool LayoutWorkspace::overlapsLayout(const PieceNode& piece, double dx, double dy,
+                                     AcceptedGrade grade) const {
     const PieceShape shape(piece);
-    return overlapsAt({&shape, boundsOf(piece)}, dx, dy, {});
+    return overlapsAt({&shape, boundsOf(piece), grade}, dx, dy, {});
 }
 
 std::optional<PointMm> LayoutWorkspace::decide(const Candidate& c, PointPx dragPx, bool click,
                                                const std::vector<size_t>& excluded) {
     const bool e = overlapsAt(c, 0, 0, excluded);
-    if (click || mProject.placed.empty())
+    if (click || (mProject.placed.empty() && obstacles().empty()))
         return e ? std::nullopt : std::optional<PointMm>(PointMm{0, 0});
     const double dragX = dragPx.x * mView.mmPerPixel, dragY = dragPx.y * mView.mmPerPixel;
     const bool b = overlapsAt(c, -dragX, -dragY, excluded);
@@ -440,7 +579,7 @@ void LayoutWorkspace::placeCurrent() {
     const double mx = at.x - (b0.minX + b0.maxX) / 2, my = at.y - (b0.minY + b0.maxY) / 2;
     translatePiece(candidate, mx, my);
     const PieceShape shape(candidate);
-    const Candidate c{&shape, boundsOf(candidate)};
+    const Candidate c{&shape, boundsOf(candidate), mProject.leather.grade(d, p)};
     const bool click = mRelease == mPress;
     const auto moved = decide(c, {mRelease.x - mPress.x, mRelease.y - mPress.y}, click, {});
     mReq.redrawCanvas = mReq.redrawProjector = true;
@@ -576,6 +715,8 @@ void LayoutWorkspace::mouseMove(PointPx p, MouseSource source) {
     mCurrent = p;
     if (mMiddleDown)
         return;
+    if (leatherInput(1, p))
+        return;
     if (mMode == CanvasMode::MovingGroup) {
         moveSelection((p.x - mLastDrag.x) * mView.mmPerPixel,
                       (p.y - mLastDrag.y) * mView.mmPerPixel);
@@ -591,12 +732,24 @@ void LayoutWorkspace::mouseMove(PointPx p, MouseSource source) {
         mRubberBand = true;
 }
 
-void LayoutWorkspace::leftDown(PointPx p, MouseSource) {
+void LayoutWorkspace::leftDown(PointPx p, MouseSource source) {
+    mMouseSource = source;
+    if (leatherInput(0, p)) {
+        mCurrent = p;
+        return;
+    }
     mPress = mCurrent = mRelease = p;
     mLeftDown = true;
 }
 
+void LayoutWorkspace::leftDoubleClick(PointPx p, MouseSource source) {
+    if (!leatherInput(3, p))
+        leftDown(p, source);
+}
+
 void LayoutWorkspace::leftUp(PointPx p, MouseSource source) {
+    if (leatherInput(2, p))
+        return;
     const PointPx raw = p;
     const bool wasDown = mLeftDown;
     mLeftDown = false;
@@ -805,6 +958,9 @@ void LayoutWorkspace::keyDown(WorkspaceKey key) {
     case WorkspaceKey::Z:
         if (mCtrl)
             undo();
+        break;
+    case WorkspaceKey::Escape:
+        leatherInput(4, mCurrent);
         break;
     default:
         break;

@@ -8,6 +8,8 @@
 #include "model/RingOperations.h"
 #include "workspace/core/CanvasView.h"
 #include "workspace/core/FootStatus.h"
+#include "workspace/core/HideObstacles.h"
+#include "workspace/core/LeatherEditor.h"
 #include "workspace/core/LayoutOptions.h"
 #include "workspace/core/PieceShape.h"
 #include "workspace/core/PlacedBoxIndex.h"
@@ -42,6 +44,10 @@ enum class WorkspaceKey {
     F5
 };
 
+/// What the left button does on the hide: the layout as usual, move the
+/// outline's points, draw a zone by clicks, or pick a zone.
+enum class LeatherTool { None, Outline, DrawZone, SelectZone };
+
 /// Context menu commands of the canvas.
 enum class CanvasCommand { Replace = 32772, Copy = 32774, Delete = 32776 };
 
@@ -66,6 +72,9 @@ public:
     void mouseMove(PointPx p, MouseSource source = MouseSource::Canvas);
     void leftDown(PointPx p, MouseSource source = MouseSource::Canvas);
     void leftUp(PointPx p, MouseSource source = MouseSource::Canvas);
+    /// The second press of a left double click (closes a zone being drawn;
+    /// otherwise a press like any other).
+    void leftDoubleClick(PointPx p, MouseSource source = MouseSource::Canvas);
     /// From the projector, `projectorPiece` is the placed index under the
     /// pointer by the projector's own piece rectangles (-1 for none): a
     /// removal takes that piece instead of searching the placement boxes.
@@ -99,6 +108,27 @@ public:
     /// Ends a group move as a right double click would (moved pieces go back,
     /// new copies are dropped); nothing outside `MovingGroup`.
     void endMove();
+    /// The hide, its zones or the pieces' grades changed.
+    void leatherChanged() { mObstaclesValid = false; }
+
+    // --- the hide and its zones -----------------------------------------
+    LeatherEditor& leatherEditor() { return mLeather; }
+    const LeatherEditor& leatherEditor() const { return mLeather; }
+    const LeatherHide& leatherEditorLeather() const { return mProject.leather; }
+    /// Chooses what the left button does on canvas and projector; a zone
+    /// being drawn is dropped when the tool changes. `kind` is the kind of
+    /// the zones drawn next.
+    void setLeatherTool(LeatherTool tool, ZoneKind kind = ZoneKind::Defect);
+    LeatherTool leatherTool() const { return mLeatherTool; }
+    ZoneKind leatherZoneKind() const { return mLeatherKind; }
+    /// The zone picked with SelectZone, -1 none.
+    int selectedZone() const { return mSelectedZone; }
+    /// Deletes the picked zone; false when none is picked.
+    bool deleteSelectedZone();
+    /// Gives the picked zone `kind` (and uses it for the zones drawn next).
+    void setZoneKind(ZoneKind kind);
+    /// How near (in canvas pixels) a press must be to an outline point.
+    static constexpr int kPointReachPx = 8;
     /// Whether (drawing, piece) names a piece of the drawings.
     bool pieceExists(int drawing, int piece) const;
 
@@ -129,13 +159,26 @@ public:
     WorkspaceRequests takeRequests();
 
     /// The overlap test of the placement decision: the piece (translated by
-    /// dx, dy) against every placed piece whose box meets its box.
-    bool overlapsLayout(const PieceNode& piece, double dx = 0, double dy = 0) const;
+    /// dx, dy) against every placed piece whose box meets its box, and
+    /// against the hide (its outside, holes, defects and the grade zones
+    /// below `grade`).
+    bool overlapsLayout(const PieceNode& piece, double dx = 0, double dy = 0,
+                        AcceptedGrade grade = AcceptedGrade::Any) const;
 
 private:
+    /// The pieces of a group that accept the same grades, tested apart
+    /// against the hide's zones.
+    struct GradedPart {
+        PieceShape shape;
+        Bounds box;
+        AcceptedGrade grade = AcceptedGrade::Any;
+    };
     struct Candidate {
         const PieceShape* shape;
         Bounds box;
+        AcceptedGrade grade = AcceptedGrade::Any;
+        /// For a group: its parts by grade (then `grade` is not used).
+        const std::vector<GradedPart>* parts = nullptr;
     };
 
     // Placement (LayoutWorkspace.cpp).
@@ -160,6 +203,10 @@ private:
     double travelLimit() const;
     PointMm toMm(PointPx p) const { return mView.toMm(p); }
     void ensureIndex() const;
+    const HideObstacles& obstacles() const;
+    bool obstructed(const Candidate& c, double dx, double dy) const;
+    /// The selected pieces grouped by the grade they accept.
+    std::vector<GradedPart> gradedParts(const std::vector<const PlacedPiece*>& pieces) const;
     const PieceShape& shapeOf(size_t i) const;
     /// Adds a placed piece; refused (false) when its record names no piece.
     bool appendPlaced(PlacedPiece piece);
@@ -224,6 +271,14 @@ private:
     mutable std::vector<int64_t> mPositionOf;
     mutable bool mIndexValid = false;
     bool mLinearScan = false;
+    // The hide's obstacles, prepared when first needed after a change.
+    mutable HideObstacles mObstacles;
+    mutable bool mObstaclesValid = false;
+    LeatherEditor mLeather;
+    LeatherTool mLeatherTool = LeatherTool::None;
+    ZoneKind mLeatherKind = ZoneKind::Defect;
+    int mSelectedZone = -1;
+    bool leatherInput(int what, PointPx p);
 };
 
 } // namespace plaquet

@@ -276,13 +276,17 @@ bool LayoutWorkspace::tryFill(PointMm press, PointMm release, double x0, double 
         return b;
     }();
     std::vector<PlacedPiece> sources;
+    std::vector<const PlacedPiece*> sourcePieces;
     for (size_t i : mSelected)
         sources.push_back(mProject.placed[i]);
+    for (const PlacedPiece& src : sources)
+        sourcePieces.push_back(&src);
+    const std::vector<GradedPart> parts = gradedParts(sourcePieces);
     mSelected.clear();
     std::vector<PlacedPiece> added;
     for (long k = 1; k <= n; ++k) {
         const double dx = horizontal ? k * pitch : 0, dy = horizontal ? 0 : k * pitch;
-        if (overlapsAt({&shape, shapeBox}, dx, dy, {}))
+        if (overlapsAt({&shape, shapeBox, AcceptedGrade::Any, &parts}, dx, dy, {}))
             continue;
         for (const PlacedPiece& src : sources) {
             PlacedPiece copy = src;
@@ -431,11 +435,14 @@ void LayoutWorkspace::groupDrop(PointPx dragPx, bool click) {
         excluded = mSelected; // kept sorted: ring order
     PieceShape shape;
     Bounds box;
+    std::vector<const PlacedPiece*> pieces;
     for (PlacedPiece* p : selectedPieces()) {
         shape.add(p->working);
         box.add(boundsOf(p->working));
+        pieces.push_back(p);
     }
-    const auto moved = decide({&shape, box}, dragPx, click, excluded);
+    const std::vector<GradedPart> parts = gradedParts(pieces);
+    const auto moved = decide({&shape, box, AcceptedGrade::Any, &parts}, dragPx, click, excluded);
     mReq.redrawCanvas = mReq.redrawProjector = true;
     if (!moved)
         return;
@@ -489,6 +496,14 @@ void LayoutWorkspace::endMove() {
 // --- undo ----------------------------------------------------------------------------
 
 void LayoutWorkspace::undo() {
+    // With a hide tool chosen, undo takes back the hide's edits.
+    if (mLeatherTool != LeatherTool::None) {
+        mLeather.undo();
+        if (mLeatherTool == LeatherTool::DrawZone && mLeather.mode() != LeatherEditor::Mode::DrawingZone)
+            mLeather.beginZone(mLeatherKind);
+        mReq.redrawCanvas = mReq.redrawProjector = true;
+        return;
+    }
     if (mHistory.empty())
         return;
     std::vector<PlacedPiece> snapshot = std::move(mHistory.back());

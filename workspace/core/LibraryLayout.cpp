@@ -99,6 +99,20 @@ void LibraryLayout::setContent(int drawings, int maxColumns) {
     updateAxes();
 }
 
+bool LibraryLayout::scrollRowIntoView(int row) {
+    if (row < 0 || row >= mDrawings)
+        return false;
+    // The row's cells and the labels in the gap below them, in content pixels.
+    const CellRect cell = cellRect(row, 0, 0, 0);
+    const int top = cell.top, bottom = cell.bottom + kGapY;
+    int position = vertical.position;
+    if (bottom > position + vertical.page)
+        position = bottom - vertical.page;
+    if (top < position)
+        position = top;
+    return vertical.scrollTo(position);
+}
+
 bool LibraryLayout::setClientSize(int widthPx, int heightPx) {
     if (widthPx < 10 || heightPx < 10)
         return false;

@@ -80,6 +80,10 @@ public:
     /// A new client size; sizes below 10 x 10 pixels are ignored. Returns
     /// whether it was taken (the positions then return to 0).
     bool setClientSize(int widthPx, int heightPx);
+    /// Scrolls vertically as little as needed to show the whole row of
+    /// drawing `row` (its top when the row is taller than the panel); true
+    /// when the position changed.
+    bool scrollRowIntoView(int row);
     /// A wheel turn at a client point; true when a position changed.
     bool wheel(int x, int y, int delta);
     /// The projector panel's wheel: as `wheel`, but sideways it moves by the

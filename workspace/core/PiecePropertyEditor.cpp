@@ -75,6 +75,9 @@ void PiecePropertyEditor::refresh(const PieceRefs& multiSelection) {
     PieceCount* c = current();
     if (!c)
         return;
+    mShown = {mProject.selection.drawing, mProject.selection.piece};
+    mShownName = c->name();
+    mShownSize = c->sizeText();
     mMulti = multiSelection;
     mTouched = false;
     Fields f;
@@ -120,9 +123,51 @@ void PiecePropertyEditor::clear() {
     mMode = Mode::Cleared;
 }
 
+bool PiecePropertyEditor::nameTakenByOther(int d, const PieceCount& c,
+                                           const PieceCount& probe) const {
+    if (d < 0 || size_t(d) >= mProject.drawings.size())
+        return false;
+    for (const PieceCount& other : mProject.drawings[d].counts)
+        if (&other != &c && other.name() == probe.name() && other.sizeText() == probe.sizeText())
+            return true;
+    return false;
+}
+
 bool PiecePropertyEditor::applyNameAndSize(PieceCount& c) {
-    c.setName(utf8ToNarrow(mFields.name));
-    c.setSizeText(utf8ToNarrow(mFields.size));
+    // Compared as they would be stored (converted and cut to the fields).
+    PieceCount probe = c;
+    probe.setName(utf8ToNarrow(mFields.name));
+    probe.setSizeText(utf8ToNarrow(mFields.size));
+    // Unchanged is always kept: a drawing that came with two pieces of one
+    // name is not held against an edit of their counts.
+    const bool unchanged = probe.name() == c.name() && probe.sizeText() == c.sizeText();
+    mFields.nameTaken = !unchanged && nameTakenByOther(mProject.selection.drawing, c, probe);
+    if (mFields.nameTaken)
+        return false;
+    c.setName(probe.name());
+    c.setSizeText(probe.sizeText());
+    return true;
+}
+
+bool PiecePropertyEditor::settleName() {
+    if (!mFields.nameTaken)
+        return false;
+    mFields.nameTaken = false;
+    // The piece that was shown: the library may have made another current.
+    PieceCount* c = countAt(mProject, mShown.first, mShown.second);
+    if (!c)
+        return true;
+    // Back to what the piece was called when it was shown, unless another
+    // piece has taken that meanwhile; then it keeps its last own name.
+    PieceCount probe = *c;
+    probe.setName(mShownName);
+    probe.setSizeText(mShownSize);
+    if (!nameTakenByOther(mShown.first, *c, probe)) {
+        c->setName(mShownName);
+        c->setSizeText(mShownSize);
+    }
+    mFields.name = narrowToUtf8(c->name());
+    mFields.size = narrowToUtf8(c->sizeText());
     return true;
 }
 

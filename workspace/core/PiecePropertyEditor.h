@@ -25,6 +25,9 @@ public:
         bool applyToGroup = false; // "apply to the drawing's other pieces" radio
         bool radiosEnabled = true;
         bool completedLocked = true; // completed edits read-only, their spins off
+        /// The name and size typed belong to another piece of the drawing:
+        /// they are not stored (one name and size names one piece).
+        bool nameTaken = false;
     };
 
     using PieceRefs = std::vector<std::pair<int, int>>; // (drawing, piece)
@@ -53,6 +56,11 @@ public:
     bool setApplyToGroup(bool group);
     /// OK, and every one-piece edit: fields into the current piece's record.
     bool apply();
+    /// The end of a name or size edit (and any refresh or clear): when the
+    /// typed name and size were refused as another piece's, the piece gets
+    /// back the name and size it had when it was shown and the fields show
+    /// them. Returns true when it refused (the panel says so).
+    bool settleName();
     /// "修改": the completed counts become editable.
     void unlockCompleted() { mFields.completedLocked = false; }
     /// The same-count box: stored in the settings and the file at once.
@@ -68,6 +76,8 @@ private:
     std::vector<PieceCount*> selected();
     void showRemaining(const PieceCount& c);
     bool applyNameAndSize(PieceCount& c);
+    /// Another piece of drawing `d` than `c` has `probe`'s name and size.
+    bool nameTakenByOther(int d, const PieceCount& c, const PieceCount& probe) const;
 
     Project& mProject;
     Settings& mSettings;
@@ -76,6 +86,8 @@ private:
     Fields mFields;
     Mode mMode = Mode::Cleared;
     bool mTouched = false;
+    std::pair<int, int> mShown{-1, -1}; ///< the piece shown by the last refresh
+    std::string mShownName, mShownSize; ///< its name and size then (narrow)
 };
 
 } // namespace plaquet

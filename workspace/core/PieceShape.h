@@ -24,6 +24,7 @@ public:
     /// True when some contour of this shape and some contour of `other`
     /// (translated by dx, dy) overlap; pairs with disjoint boxes are skipped.
     bool overlaps(const PieceShape& other, double dx, double dy) const;
+    const std::vector<PreparedContour>& contours() const { return mContours; }
 
 private:
     std::vector<PreparedContour> mContours;

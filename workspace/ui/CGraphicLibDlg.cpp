@@ -56,9 +56,6 @@ CGraphicLibDlg::CGraphicLibDlg(const LanguageTable& texts, QWidget* parent)
     for (auto [id, text] : items) {
         QAction* a = mMenu->addAction(QString::fromUtf8(text));
         a->setData(id);
-        // The shape editor comes with its own feature; until then it stays off.
-        a->setEnabled(id == kProperties || id == kDisplaySettings || id == kDeletePiece ||
-                      id == kDeleteDrawing || id == kMergeLines);
         // (an init-capture: clang before 16 cannot capture a structured binding)
         connect(a, &QAction::triggered, this, [this, id = id] { runCommand(id); });
     }
@@ -85,6 +82,13 @@ void CGraphicLibDlg::refresh() {
     mBars->sync();
     viewport()->update();
     emit refreshed();
+}
+
+void CGraphicLibDlg::showDrawing(int drawing) {
+    if (!mLayout.scrollRowIntoView(drawing))
+        return;
+    mBars->sync();
+    viewport()->update();
 }
 
 void CGraphicLibDlg::scrollContentsBy(int, int) {

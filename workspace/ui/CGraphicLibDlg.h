@@ -48,6 +48,8 @@ public:
 
     /// Rebuilds the visibility table and the scroll ranges and repaints.
     void refresh();
+    /// Scrolls the row of `drawing` into view (a drawing just imported).
+    void showDrawing(int drawing);
     /// Ctrl+A: every visible piece of the current drawing.
     void selectAll();
     /// Forgets the hovered cell (the pointer left for the main window's own area).

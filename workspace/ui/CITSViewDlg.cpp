@@ -11,6 +11,7 @@
 #include "platform/qt/NarrowText.h"
 #include "platform/qt/TextIds.h"
 #include "workspace/core/LibraryLabel.h"
+#include "workspace/ui/LeatherDrawing.h"
 #include "workspace/ui/PieceDrawing.h"
 
 #include <QAction>
@@ -32,6 +33,7 @@ const QColor kDragLine(0, 255, 0);
 const QColor kOverlayColor(0, 255, 0);
 const QColor kSelectionPen(251, 116, 14);
 const QColor kRubberBand(255, 0, 0);
+const QColor kOutsidePen(220, 0, 0); ///< a placed piece that crosses the frame
 
 } // namespace
 
@@ -223,6 +225,11 @@ double CITSViewDlg::machineHeightMm() const {
     return h > 0 ? h : 900;
 }
 
+void CITSViewDlg::setHideCandidate(std::optional<Hide> hide) {
+    mHideCandidate = std::move(hide);
+    redrawAll();
+}
+
 void CITSViewDlg::SetPhoto(const QString& path, double xMm, double yMm, double widthMm,
                            double heightMm) {
     if (!QFileInfo(path).isFile())
@@ -282,6 +289,7 @@ void CITSViewDlg::clearAll() {
     mPhotoState = 0;
     mPhotoPath.clear();
     mPhoto = QImage();
+    mHideCandidate.reset();
     mLayerDirty = 1;
     update();
     emit libraryRedrawRequested();
@@ -345,6 +353,9 @@ void CITSViewDlg::drawStaticLayer(QPainter& painter) {
 
     if (!mProject)
         return;
+    drawLeather(painter, mProject->leather, v, mState.zoneColors);
+    if (mHideCandidate)
+        drawHideCandidate(painter, *mHideCandidate, v, mState.zoneColors);
     std::vector<char> selected(mProject->placed.size(), 0);
     bool moving = false;
     if (mWorkspace) {
@@ -353,13 +364,20 @@ void CITSViewDlg::drawStaticLayer(QPainter& painter) {
                 selected[i] = 1;
         moving = mWorkspace->canvasMode() == CanvasMode::MovingGroup;
     }
+    mOutsideCount = 0;
     for (size_t i = 0; i < mProject->placed.size(); ++i) {
+        const PlacedPiece& placed = mProject->placed[i];
+        // Placing across the frame is allowed, but it must not go unseen.
+        const bool outside = outsideWorkingArea(placed.record, machineW, machineH);
+        mOutsideCount += outside;
         if (selected[i] && moving)
             continue; // follows the mouse, drawn over the layer
         if (selected[i])
-            drawPiece(painter, mProject->placed[i].full, v, 0, 0, 2, kSelectionPen);
+            drawPiece(painter, placed.full, v, 0, 0, 2, kSelectionPen);
+        else if (outside)
+            drawPiece(painter, placed.full, v, 0, 0, 2, kOutsidePen);
         else
-            drawPiece(painter, mProject->placed[i].full, v);
+            drawPiece(painter, placed.full, v);
     }
 }
 
@@ -389,6 +407,8 @@ QString CITSViewDlg::hoverText() const {
 }
 
 void CITSViewDlg::drawDynamic(QPainter& painter) {
+    if (mWorkspace && mWorkspace->leatherTool() != LeatherTool::None)
+        drawLeatherEditing(painter, *mWorkspace, mView, mMouse, mState.zoneColors);
     if (!mWorkspace || !mMouseMoved)
         return;
     const CanvasView& v = mView;
@@ -436,6 +456,7 @@ void CITSViewDlg::drawDynamic(QPainter& painter) {
 void CITSViewDlg::paintEvent(QPaintEvent*) {
     ++mPaintCount;
     mView.setClientSize(width(), height());
+    mView.reservedBottomPx = statusLine ? statusBandHeight() : 0;
     if (mView.applyPendingFit(machineWidthMm(), machineHeightMm()) && mLayerDirty == 0)
         mLayerDirty = 1;
     loadPhotoIfPending();
@@ -548,7 +569,13 @@ void CITSViewDlg::mouseDoubleClickEvent(QMouseEvent* event) {
         serve();
         return;
     }
-    mousePressEvent(event); // the second press of a left or middle double click
+    if (event->button() == Qt::LeftButton && mWorkspace) {
+        mMouse = event->position().toPoint();
+        mWorkspace->leftDoubleClick(px(event));
+        serve();
+        return;
+    }
+    mousePressEvent(event); // the second press of a middle double click
 }
 
 void CITSViewDlg::wheelEvent(QWheelEvent* event) {

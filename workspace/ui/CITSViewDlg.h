@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <memory>
 
 class QMenu;
@@ -48,6 +49,16 @@ public:
     /// covers. A missing file is ignored; the file is read at the next paint.
     void SetPhoto(const QString& path, double xMm, double yMm, double widthMm, double heightMm);
     int photoState() const { return mPhotoState; }
+    /// The photograph's file and machine rectangle (empty path: none).
+    QString photoPath() const { return mPhotoPath; }
+    double photoX() const { return mPhotoX; }
+    double photoY() const { return mPhotoY; }
+    double photoWidth() const { return mPhotoWidth; }
+    double photoHeight() const { return mPhotoHeight; }
+
+    /// A hide found on the photograph and not accepted yet, shown dashed.
+    void setHideCandidate(std::optional<Hide> hide);
+    const std::optional<Hide>& hideCandidate() const { return mHideCandidate; }
 
     /// The next paint fits the working area to the window.
     void requestFit();
@@ -83,6 +94,12 @@ public:
     /// every placement, removal and group command does.
     std::function<QString()> statusLine;
     QString statusText() const { return mStatusText; }
+    /// Height of the band along the bottom edge that holds the status line;
+    /// a fit keeps the working area above it.
+    static int statusBandHeight();
+    /// Placed pieces that crossed the frame at the last rebuild of the static
+    /// layer (they are drawn marked).
+    size_t outsideCount() const { return mOutsideCount; }
 
     RedrawTarget redrawTarget() const { return mRedrawTarget; }
     /// Counts paints (the repaint policy is tested on it).
@@ -97,6 +114,8 @@ public:
     ProjectorLink* projector() const { return mProjector; }
     /// Input forwarded from the projector reached the engine: carry out its requests.
     void projectorInputDelivered() { serve(); }
+    /// The engine was called from elsewhere (the hide tools): carry out its requests.
+    void applyWorkspaceRequests() { serve(); }
 
 signals:
     /// Counts or the library's current piece changed.
@@ -135,6 +154,7 @@ private:
     CanvasView mView;
     ProjectorLink* mProjector = nullptr;
 
+    std::optional<Hide> mHideCandidate;
     QString mPhotoPath;
     double mPhotoX = 0, mPhotoY = 0, mPhotoWidth = 0, mPhotoHeight = 0;
     int mPhotoState = 0;
@@ -146,6 +166,7 @@ private:
 
     QString mOverlay;
     QString mStatusText;
+    size_t mOutsideCount = 0;
     std::unique_ptr<LayoutWorkspace> mWorkspace;
 
     QTimer* mTimer = nullptr;

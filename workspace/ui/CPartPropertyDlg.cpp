@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -27,9 +28,14 @@ QLabel* label(int controlId, int textId) {
 }
 } // namespace
 
+std::function<void(QWidget*, const QString&, const QString&)> CPartPropertyDlg::showMessage =
+    [](QWidget* parent, const QString& caption, const QString& message) {
+        QMessageBox::information(parent, caption, message);
+    };
+
 CPartPropertyDlg::CPartPropertyDlg(Project& project, Settings& settings, std::string settingsPath,
                                    const LanguageTable& texts, QWidget* parent)
-    : QWidget(parent), mEditor(project, settings, std::move(settingsPath)) {
+    : QWidget(parent), mEditor(project, settings, std::move(settingsPath)), mTexts(texts) {
     auto* grid = new QGridLayout;
     grid->addWidget(label(1017, 1017), 0, 0);
     grid->addWidget(mName = addEdit(1002, Field::Name), 0, 1, 1, 2);
@@ -96,6 +102,8 @@ CPartPropertyDlg::CPartPropertyDlg(Project& project, Settings& settings, std::st
     box->addWidget(mGroup);
     box->addStretch();
 
+    for (QLineEdit* e : {mName, mSize})
+        connect(e, &QLineEdit::editingFinished, this, &CPartPropertyDlg::settleName);
     connect(unlock, &QPushButton::clicked, this, [this] {
         mEditor.unlockCompleted();
         showFields();
@@ -140,13 +148,24 @@ QToolButton* CPartPropertyDlg::addSpin(int id, QLineEdit* edit, int delta) {
 }
 
 void CPartPropertyDlg::Refresh(const PiecePropertyEditor::PieceRefs& multiSelection) {
+    settleName(); // an edit left by picking another piece ends here
     mEditor.refresh(multiSelection);
     showFields();
 }
 
 void CPartPropertyDlg::Clear() {
+    settleName();
     mEditor.clear();
     showFields();
+}
+
+void CPartPropertyDlg::settleName() {
+    if (!mEditor.settleName())
+        return;
+    showFields();
+    emit piecesChanged(); // the library shows the name it went back to
+    showMessage(this, QString::fromStdString(mTexts.text(textid::kNotice)),
+                QString::fromStdString(mTexts.text(textid::kDuplicateRectangle)));
 }
 
 void CPartPropertyDlg::changed(bool recordsChanged) {
@@ -165,6 +184,14 @@ void CPartPropertyDlg::showFields() {
     };
     set(mName, f.name);
     set(mSize, f.size);
+    // Red while the name and size typed are another piece's (not stored).
+    for (QLineEdit* e : {mName, mSize}) {
+        QPalette palette = e->palette();
+        palette.setColor(QPalette::Text, f.nameTaken
+                                             ? QColor(200, 0, 0)
+                                             : QApplication::palette(e).color(QPalette::Text));
+        e->setPalette(palette);
+    }
     set(mLeftPlanned, f.leftPlanned);
     set(mRightPlanned, f.rightPlanned);
     set(mLeftCompleted, f.leftCompleted);

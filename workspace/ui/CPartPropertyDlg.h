@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +31,10 @@ public:
 
     const PiecePropertyEditor& editor() const { return mEditor; }
 
+    /// Shows a message (caption, text); tests replace it to read it.
+    static std::function<void(QWidget* parent, const QString& caption, const QString& text)>
+        showMessage;
+
 signals:
     /// Quantity records changed: the library panel redraws.
     void piecesChanged();
@@ -45,8 +51,12 @@ private:
     QToolButton* addSpin(int id, QLineEdit* edit, int delta);
     void showFields();
     void changed(bool recordsChanged);
+    /// A name or size edit ended: a name and size of another piece is
+    /// refused out loud and the fields go back.
+    void settleName();
 
     PiecePropertyEditor mEditor;
+    const LanguageTable& mTexts;
     bool mShowing = false; // suppresses the echo of texts set by the panel
     QLineEdit* mName;
     QLineEdit* mSize;

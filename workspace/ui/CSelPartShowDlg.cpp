@@ -10,9 +10,12 @@
 #include "workspace/ui/CSelPartShowViewDlg.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -44,8 +47,15 @@ CSelPartShowDlg::CSelPartShowDlg(DrawingRecord& drawing, const LanguageTable& te
     }
     syncChecks();
 
+    // Hiding is done in the preview; the list only chooses what it lists.
+    mHint = new QLabel(QString::fromStdString(texts.text(textid::kDisplayClickHint)));
+    mHint->setObjectName(QStringLiteral("hint"));
+    mHint->setWordWrap(true);
+    mHint->setFixedWidth(mList->width());
+
     auto* side = new QVBoxLayout;
     side->addWidget(mList, 1);
+    side->addWidget(mHint);
     auto button = [&](int id, auto slot) {
         auto* b = new QPushButton;
         b->setObjectName(QString::number(id));
@@ -121,6 +131,10 @@ CSelPartShowDlg::CSelPartShowDlg(DrawingRecord& drawing, const LanguageTable& te
     applyTexts(this, kDialogText, [&texts](int id) { return QString::fromStdString(texts.text(id)); });
     if (mode == Mode::SizeMarkTargets)
         setWindowTitle(QString::fromStdString(texts.text(kSizeMarkTitle)));
+    // Maximised, and sized so by hand: without a window manager (or before
+    // it acts) nothing else would give the preview its room.
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 }
 

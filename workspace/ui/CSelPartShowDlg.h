@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QLabel;
 class QListWidget;
 
 namespace plaquet {
@@ -33,6 +34,8 @@ public:
     DisplaySelection& selection() { return mSelection; }
     CSelPartShowViewDlg* preview() const { return mPreview; }
     QListWidget* families() const { return mList; }
+    /// The line under the list that says how pieces are hidden.
+    QLabel* hint() const { return mHint; }
     CModifyOneCntDlg* quantityEditor() const { return mOne; }
     /// In size-mark mode, after OK: the pieces to mark.
     const std::vector<size_t>& targets() const { return mTargets; }
@@ -55,6 +58,7 @@ private:
     DisplaySelection mSelection;
     CSelPartShowViewDlg* mPreview;
     QListWidget* mList;
+    QLabel* mHint;
     CModifyOneCntDlg* mOne;
     std::vector<size_t> mTargets;
     bool mKeySelecting = false; ///< a key press in the list is being handled

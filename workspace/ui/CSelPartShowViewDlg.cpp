@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace plaquet {
 
 namespace {
@@ -36,11 +38,19 @@ int CSelPartShowViewDlg::captionHeight() const {
     return QFontMetrics(previewFont()).height() + 8;
 }
 
+int CSelPartShowViewDlg::cellSize() const {
+    constexpr int columns = static_cast<int>(DisplaySelection::kColumns);
+    constexpr int rows = static_cast<int>(DisplaySelection::kRows);
+    const int across = (width() - (columns + 1) * kGapX) / columns;
+    const int down = (height() - captionHeight() - rows * kGapY) / rows;
+    return std::clamp(std::min(across, down), kMinCell, kCell);
+}
+
 QRect CSelPartShowViewDlg::cellRect(int slot) const {
+    const int cell = cellSize();
     int col = slot % DisplaySelection::kColumns;
     int row = slot / DisplaySelection::kColumns;
-    return QRect(kGapX + col * (kCell + kGapX), captionHeight() + row * (kCell + kGapY), kCell,
-                 kCell);
+    return QRect(kGapX + col * (cell + kGapX), captionHeight() + row * (cell + kGapY), cell, cell);
 }
 
 int CSelPartShowViewDlg::listedAt(QPoint at) const {
@@ -90,8 +100,8 @@ void CSelPartShowViewDlg::paintEvent(QPaintEvent*) {
             fromNarrow(c.name()).toStdU32String(), fromNarrow(c.sizeText()).toStdU32String()));
         painter.drawText(QRect(cell.left(), cell.bottom() + 1, cell.width(), kGapY),
                          Qt::AlignHCenter | Qt::AlignTop,
-                         QString::fromStdU32String(
-                             shortenLabel(label.toStdU32String(), kCell, [&fm](const std::u32string& s) {
+                         QString::fromStdU32String(shortenLabel(
+                             label.toStdU32String(), cell.width(), [&fm](const std::u32string& s) {
                                  return fm.horizontalAdvance(QString::fromStdU32String(s));
                              })));
     }

@@ -1,5 +1,5 @@
-// The canvas's status line: one line of text along its bottom edge over a
-// light band, so it reads over the photograph and the pieces alike.
+// The canvas's status line: one line of text in a band along its bottom
+// edge, below the working area (a fit leaves the band free of it).
 #include "workspace/ui/CITSViewDlg.h"
 
 #include <QFontMetrics>
@@ -7,19 +7,31 @@
 
 namespace plaquet {
 
+namespace {
+constexpr int kPad = 4;
+
+QFont statusFont(QFont font) {
+    font.setPixelSize(14);
+    return font;
+}
+} // namespace
+
+int CITSViewDlg::statusBandHeight() {
+    return QFontMetrics(statusFont(QFont())).height() + 2 * kPad;
+}
+
 void CITSViewDlg::drawStatusLine(QPainter& painter) {
     if (mStatusText.isEmpty())
         return;
     painter.save();
-    QFont font = painter.font();
-    font.setPixelSize(14);
+    const QFont font = statusFont(painter.font());
     painter.setFont(font);
     const QFontMetrics fm(font);
-    const int pad = 4;
-    const QRect band(0, height() - fm.height() - 2 * pad, width(), fm.height() + 2 * pad);
+    const int bandHeight = fm.height() + 2 * kPad;
+    const QRect band(0, height() - bandHeight, width(), bandHeight);
     painter.fillRect(band, QColor(255, 255, 255, 210));
     painter.setPen(QColor(40, 40, 40));
-    painter.drawText(band.adjusted(2 * pad, 0, -2 * pad, 0), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(band.adjusted(2 * kPad, 0, -2 * kPad, 0), Qt::AlignLeft | Qt::AlignVCenter,
                      mStatusText);
     painter.restore();
 }

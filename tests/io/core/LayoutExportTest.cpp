@@ -334,3 +334,37 @@ TEST(LayoutExport, SvgOfASmallDrawingByteForByte) {
               "<text x=\"20\" y=\"12.5\" font-size=\"3\">a&lt;&amp;&gt;&quot;b'</text>\n"
               "</g>\n</svg>\n");
 }
+
+TEST(LayoutExport, HideAndZonesOnTheirOwnLayersOnlyWhenPresent) {
+    Project p = sampleLayout();
+    const std::string plainDxf = layoutToDxf(buildLayoutExport(p, kW, kH), "GBK");
+    const std::string plainSvg = layoutToSvg(buildLayoutExport(p, kW, kH));
+    EXPECT_EQ(plainDxf.find("HIDE"), std::string::npos);
+    EXPECT_EQ(plainSvg.find("HIDE"), std::string::npos);
+
+    p.leather.hide.outline = {{0, 0}, {500, 0}, {500, 300}, {0, 300}};
+    p.leather.hide.holes = {{{200, 200}, {220, 200}, {210, 220}}};
+    p.leather.zones = {{ZoneKind::Defect, {{300, 20}, {320, 20}, {320, 40}}},
+                       {ZoneKind::GradeB, {{400, 100}, {450, 100}, {450, 150}, {400, 150}}}};
+    const LayoutExportDrawing d = buildLayoutExport(p, kW, kH);
+    ASSERT_EQ(d.hide.size(), 2u);
+    ASSERT_EQ(d.zones.size(), 2u);
+    EXPECT_EQ(d.zones[1].zone, "B");
+    const std::string dxf = layoutToDxf(d, "GBK");
+    auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(dxf, "POLYLINE\n8\nHIDE\n"), 2u);
+    EXPECT_EQ(count(dxf, "POLYLINE\n8\nZONE\n62\n1\n"), 1u); // the defect, red
+    EXPECT_EQ(count(dxf, "POLYLINE\n8\nZONE\n62\n2\n"), 1u); // grade B
+    // Our own reader finds the four new closed outlines beside the pieces'.
+    EXPECT_EQ(readWithOurReader(dxf).closed.size(), readWithOurReader(plainDxf).closed.size() + 4);
+    const std::string svg = layoutToSvg(d);
+    EXPECT_NE(svg.find("<g id=\"HIDE\""), std::string::npos);
+    EXPECT_NE(svg.find("<g class=\"defect\" stroke=\"#ff0000\"><path d=\"M300 20 L320 20 L320 40 Z\"/></g>\n"),
+              std::string::npos)
+        << svg;
+}

@@ -95,3 +95,28 @@ TEST(MaterialUse, StatusTextShowsOneDecimal) {
     use.utilisationPercent = 78.94;
     EXPECT_EQ(formatMaterialUse(use, "Used", "Utilisation"), "Used 1234.6 mm  Utilisation 78.9%");
 }
+
+// On a hide the pieces are measured against the hide less its holes and
+// defect zones (overlapping defects and the parts outside the hide counted
+// once or not at all); grade zones take nothing away.
+TEST(MaterialUse, OnAHideTheUsableHideIsTheMeasure) {
+    Project p = placedProject({{rectPiece("a", 100, 50), "a", 0, 0}});
+    auto square = [](double x0, double y0, double x1, double y1) {
+        return RingMm{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    p.leather.hide.outline = square(0, 0, 400, 200);                 // 80000
+    p.leather.hide.holes = {square(300, 100, 320, 120)};              // -400
+    p.leather.zones = {{ZoneKind::Defect, square(10, 100, 60, 150)},  // -2500
+                       {ZoneKind::Defect, square(40, 100, 70, 150)},  // -500 more (overlap)
+                       {ZoneKind::Defect, square(390, 0, 450, 10)},   // -100 (the part inside)
+                       {ZoneKind::GradeC, square(100, 0, 200, 100)}}; // nothing
+    const double usable = 80000 - 400 - 2500 - 500 - 100;
+    const MaterialUse use = materialUse(p, 900);
+    EXPECT_TRUE(use.onHide);
+    EXPECT_NEAR(use.usableHideMm2, usable, 1.0);
+    EXPECT_NEAR(use.hideUtilisationPercent, 100.0 * 5000 / usable, 0.01);
+    EXPECT_NEAR(use.utilisationPercent, 100.0 * 5000 / (100 * 900), 1e-9) << "the strip figure stays";
+    EXPECT_EQ(formatMaterialUse(use, "Used", "Utilisation", "Hide"),
+              "Used 100.0 mm  Utilisation 5.6%  Hide 6.5%");
+    EXPECT_FALSE(materialUse(placedProject({}), 900).onHide);
+}

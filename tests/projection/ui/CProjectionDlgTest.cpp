@@ -118,6 +118,40 @@ TEST(CProjectionDlg, StaticLayerIsCachedUntilThePlacedPiecesChange) {
     EXPECT_GT(rect.right, at.x());
 }
 
+TEST(CProjectionDlg, APlacementDrawsOnlyTheNewPieceAndGivesTheFullLayersPixels) {
+    Station s(true);
+    auto place = [&s](QPoint at) {
+        s.canvas.takePiece(0, 0);
+        send(s.projector, QEvent::MouseMove, at);
+        send(s.projector, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        send(s.projector, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        QApplication::processEvents();
+        s.canvas.dropCurrentPiece();
+    };
+    // The whole layer drawn anew, for comparison.
+    auto full = [&s] {
+        s.projector->calibrationChanged();
+        const QImage image = s.projector->grabFrame();
+        EXPECT_EQ(s.projector->piecesDrawnByLastRebuild(), s.project.placed.size());
+        return image;
+    };
+    s.projector->grabFrame();
+    for (QPoint at : {QPoint(300, 200), QPoint(700, 250), QPoint(1000, 120)}) {
+        place(at);
+        const QImage appended = s.projector->grabFrame();
+        EXPECT_EQ(s.projector->piecesDrawnByLastRebuild(), 1u);
+        EXPECT_EQ(appended, full());
+    }
+    ASSERT_EQ(s.project.placed.size(), 3u);
+    // Removing a piece redraws them all.
+    s.canvas.workspace()->rightDown({0, 0}, MouseSource::Projector, 1);
+    s.canvas.projectorInputDelivered();
+    ASSERT_EQ(s.project.placed.size(), 2u);
+    const QImage removed = s.projector->grabFrame();
+    EXPECT_EQ(s.projector->piecesDrawnByLastRebuild(), 2u);
+    EXPECT_EQ(removed, full());
+}
+
 TEST(CProjectionDlg, PlacementPanelsAndUnavailableProjection) {
     Station s(true);
     // Two 640 px projectors from x 0: the whole width, full refresh.
@@ -284,6 +318,68 @@ TEST(CProjectionDlg, APiecePickedInItsLibraryIsNamedOnTheProjection) {
     EXPECT_FALSE(s.projector->statusMessage().isEmpty());
     s.projector->setStatusMessage({});
     EXPECT_NE(s.projector->grabFrame(), withName);
+}
+
+} // namespace
+} // namespace plaquet
+
+namespace plaquet {
+namespace {
+
+// The projector's drops and clicks meet the hide as the canvas's do: a zone
+// drawn by clicks on the projected material (double click closes), a drop
+// refused on it, and the zone hatched in its colour on the projector.
+TEST(CProjectionDlg, ZonesAreDrawnAndRespectedThroughTheProjector) {
+    Station s(true);
+    auto projectorAt = [&](double xMm, double yMm) {
+        const auto px = s.projector->map().mapWithOffsets(xMm, yMm);
+        EXPECT_TRUE(px);
+        const ProjectorPx corr = s.projector->pointerCorrection();
+        return QPoint(px->x + corr.x, px->y + corr.y);
+    };
+    const QImage before = s.projector->grabFrame();
+    s.canvas.workspace()->setLeatherTool(LeatherTool::DrawZone, ZoneKind::Defect);
+    const PointMm corners[] = {{500, 300}, {700, 300}, {700, 500}, {500, 500}};
+    for (int i = 0; i < 4; ++i) {
+        const QPoint at = projectorAt(corners[i].x, corners[i].y);
+        send(s.projector, QEvent::MouseMove, at);
+        send(s.projector, i < 3 ? QEvent::MouseButtonPress : QEvent::MouseButtonDblClick, at,
+             Qt::LeftButton, Qt::LeftButton);
+        send(s.projector, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(s.project.leather.zones.size(), 1u);
+    for (int i = 0; i < 4; ++i) {
+        // Within a few canvas pixels (2 mm each here) of the corners: the
+        // input reaches the engine as canvas pixels, as a drop's does.
+        EXPECT_NEAR(s.project.leather.zones[0].outline[size_t(i)].x, corners[i].x, 12);
+        EXPECT_NEAR(s.project.leather.zones[0].outline[size_t(i)].y, corners[i].y, 12);
+    }
+    s.canvas.workspace()->setLeatherTool(LeatherTool::None);
+    s.canvas.applyWorkspaceRequests();
+    // Hatched in the defect's colour where nothing was drawn before.
+    const QImage after = s.projector->grabFrame();
+    int red = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y) && qRed(after.pixel(x, y)) > 200 &&
+                qGreen(after.pixel(x, y)) < 60)
+                ++red;
+    EXPECT_GT(red, 100);
+
+    s.canvas.takePiece(0, 0);
+    const QPoint at = projectorAt(600, 400);
+    send(s.projector, QEvent::MouseMove, at);
+    send(s.projector, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    send(s.projector, QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(s.project.placed.empty());
+    const QPoint free = projectorAt(250, 400);
+    send(s.projector, QEvent::MouseMove, free);
+    send(s.projector, QEvent::MouseButtonPress, free, Qt::LeftButton, Qt::LeftButton);
+    send(s.projector, QEvent::MouseButtonRelease, free, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(s.project.placed.size(), 1u);
 }
 
 } // namespace

@@ -14,7 +14,9 @@ mkdir -p "$XDG_RUNTIME_DIR" "$work/companion"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 # --no-answer: the demo's program folder keeps its para.dat.
-"$companion" --out "$work/companion" --no-answer </dev/null >"$work/companion.log" 2>&1 &
+mkdir -p "$work/demo/config"
+"$companion" --out "$work/companion" --no-answer --photo-dir "$work/demo/config" \
+    </dev/null >"$work/companion.log" 2>&1 &
 pid=$!
 for _ in $(seq 50); do grep -q listening "$work/companion.log" && break; sleep 0.1; done
 "$demo" "$work/demo" --companion-out "$work/companion" >"$work/demo.log" 2>&1 || {

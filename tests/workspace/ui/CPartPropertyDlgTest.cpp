@@ -130,3 +130,32 @@ TEST_F(PanelFixture, MultiSelectionEditsAllThreeAndSameCountIsStored) {
     EXPECT_EQ(count(2).leftPlanned(), 7);
     EXPECT_EQ(count(2).rightPlanned(), 10);
 }
+
+TEST_F(PanelFixture, RenameToAnotherPiecesNameIsRefusedWhenTheEditEnds) {
+    std::vector<QString> shown;
+    CPartPropertyDlg::showMessage = [&](QWidget*, const QString&, const QString& text) {
+        shown.push_back(text);
+    };
+    panel->Refresh({});
+    pointerOver();
+    QLineEdit* name = edit(1002);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "tab"); // the second piece's name, same size
+    EXPECT_EQ(count(0).name(), "ta");
+    EXPECT_TRUE(shown.empty()) << "nothing is said while typing";
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(shown, std::vector<QString>{"100060"});
+    EXPECT_EQ(count(0).name(), "vamp");
+    EXPECT_EQ(name->text(), "vamp");
+
+    // Left by picking another piece: refused as well.
+    QTest::keyClicks(name, "x"); // "vampx", its own
+    name->setText("heel");
+    project.selection = {0, 2};
+    panel->Refresh({});
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(count(0).name(), "vamp");
+    EXPECT_EQ(name->text(), "heel") << "the piece now shown";
+    CPartPropertyDlg::showMessage = [](QWidget*, const QString&, const QString&) {};
+}

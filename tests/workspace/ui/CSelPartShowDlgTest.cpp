@@ -9,9 +9,11 @@
 #include "../../WidgetFind.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -130,4 +132,29 @@ TEST(CSelPartShowDlg, QuantityModeEditsOneOrAllShownPieces) {
     byControlId<QPushButton>(&dlg, 1)->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(d.counts[1].leftPlanned(), 24);
+}
+
+TEST(CSelPartShowDlg, OpensOverTheScreenWithAWholePageAndTheClickHintInView) {
+    DrawingRecord d = sampleDrawing();
+    CSelPartShowDlg dlg(d, kTexts, CSelPartShowDlg::Mode::Selection);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // No window manager maximises it here: the dialog sizes itself.
+    EXPECT_EQ(dlg.frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    CSelPartShowViewDlg* preview = dlg.preview();
+    EXPECT_GT(preview->width(), dlg.width() / 2);
+    // All 8 columns and 3 rows of a page, their labels included.
+    const QRect last = preview->cellRect(23);
+    EXPECT_LE(last.right() + CSelPartShowViewDlg::kGapX, preview->width());
+    EXPECT_LE(last.bottom() + CSelPartShowViewDlg::kGapY, preview->height());
+    EXPECT_GE(preview->cellSize(), CSelPartShowViewDlg::kMinCell);
+
+    // With room the cells keep their full size.
+    preview->resize(2000, 1000);
+    EXPECT_EQ(preview->cellSize(), CSelPartShowViewDlg::kCell);
+
+    QLabel* hint = dlg.hint();
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), "100340");
+    EXPECT_GE(hint->geometry().top(), dlg.families()->geometry().bottom());
 }

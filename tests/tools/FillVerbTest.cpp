@@ -1,0 +1,116 @@
+// plaquet-tool fill: a small hide filled and its result file read back and
+// checked; a strip's density; wrong or unreadable input refused with one line.
+#include "nesting/core/LayoutCheck.h"
+#include "nesting/core/NestInstance.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plaquet::nesting;
+
+struct ToolRun {
+    int status = 0;
+    std::string out;
+};
+
+struct FillVerb : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("plaquet-fill-test-" + std::to_string(getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    ToolRun run(const std::string& args) {
+        const std::string cmd =
+            std::string(PLAQUET_BIN_DIR) + "/plaquet-tool fill " + args + " 2>&1";
+        ToolRun r;
+        FILE* p = popen(cmd.c_str(), "r");
+        std::array<char, 4096> buf;
+        size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+            r.out.append(buf.data(), n);
+        r.status = WEXITSTATUS(pclose(p));
+        return r;
+    }
+    std::string write(const char* name, const std::string& text) {
+        const std::string path = (dir / name).string();
+        std::ofstream(path) << text;
+        return path;
+    }
+};
+
+const char* kHide = R"({"gap_mm": 2,
+  "hide": {"outline": [[0,0],[400,0],[420,200],[0,260]]},
+  "defects": [{"kind": "scar", "outline": [[150,100],[170,100],[170,140],[150,140]]}],
+  "placed": [{"name": "Vamp", "foot": "L", "outline": [[10,10],[120,10],[120,80],[10,80]]}],
+  "remaining": [{"name": "Tab", "outline_L": [[0,0],[60,0],[60,25],[30,35],[0,25]],
+                 "rotations_deg": [0, 180], "quantity": {"L": 20, "R": 20}}]})";
+
+TEST_F(FillVerb, FillsAHideAndWritesAResultThatChecks) {
+    const std::string in = write("hide.json", kHide);
+    const std::string out = (dir / "result.json").string();
+    const ToolRun r = run(in + " --seconds 300 --threads 2 --rounds 2 --seed 3 --out " + out);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto summary = nlohmann::json::parse(r.out);
+    EXPECT_TRUE(summary["valid"].get<bool>());
+    EXPECT_GT(summary["placed_pieces"].get<int>(), 10);
+    EXPECT_EQ(summary["of_pieces"].get<int>(), 40);
+
+    std::ifstream file(out);
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto problem = readInstance(kHide);
+    ASSERT_TRUE(problem);
+    const auto layout = readResult(*problem, text.str());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(static_cast<int>(layout->size()), summary["placed_pieces"].get<int>());
+    EXPECT_TRUE(checkLayout(*problem, *layout).feasible);
+}
+
+TEST_F(FillVerb, PacksAStrip) {
+    const std::string in = write("strip.json", R"({"name": "t", "strip_height": 20, "items": [
+        {"id": 0, "demand": 6, "allowed_orientations": [0, 90, 180, 270],
+         "shape": {"type": "simple_polygon", "data": [[0,0],[8,0],[8,3],[3,3],[3,8],[0,8]]}}]})");
+    const ToolRun r = run(in + " --strip --seconds 300 --rounds 3 --threads 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto summary = nlohmann::json::parse(r.out);
+    EXPECT_EQ(summary["placed_pieces"].get<int>(), 6);
+    EXPECT_GT(summary["density"].get<double>(), 0.3);
+    EXPECT_LE(summary["density"].get<double>(), 1.0);
+}
+
+TEST_F(FillVerb, RefusesBadInput) {
+    const std::string hide = write("hide.json", kHide);
+    const std::string broken = write("broken.json", R"({"hide": {"outline": [[0,0],[1,0]]}})");
+    const struct {
+        std::string args;
+        const char* says;
+    } cases[] = {
+        {"", "usage"},
+        {(dir / "missing.json").string(), "cannot open"},
+        {broken, "3 to 100000 points"},
+        {hide + " --strip", "a hide instance"},
+        {hide + " --seconds -1", "--seconds"},
+        {hide + " --threads", "needs a value"},
+        {hide + " --project p.plq", "--project"},
+        {hide + " --fast", "unknown option"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << " -> " << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+    }
+}
+
+} // namespace
