@@ -30,6 +30,11 @@ void forEachSegment(const AiPath& p, Line&& line, Curve&& curve) {
 ContourNode toContour(const AiPath& p) {
     ContourNode c;
     c.setClosed(p.closed ? 1 : 0);
+    // Made at its size: the drawing keeps its records as they are made.
+    size_t segments = 0;
+    forEachSegment(
+        p, [&](size_t) { segments += 1; }, [&](size_t) { segments += 2; });
+    c.segments.reserve(segments);
     bool curves = false;
     forEachSegment(
         p,

@@ -3,9 +3,14 @@
 #include "OperatorDriver.h"
 #include "ProgramUnderTest.h"
 
+#include "app/CBlockInfo.h"
+#include "io/ui/CFileDlgEx.h"
+#include "libs/curvemath/DrawingLimits.h"
 #include "workspace/ui/CGraphicLibDlg.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
 
 #include <cstdio>
 #include <string>
@@ -68,6 +73,36 @@ TEST(OperatorImport, EachDrawingKindLandsInTheLibrary) {
         screenshot(QStringLiteral("imported-%1").arg(kind));
     }
     EXPECT_TRUE(program.window().session().changed());
+}
+
+// A small plot of circles 750 mm across: each is one instruction, but their
+// outlines come to more line sections than the layout holds. The window says
+// so, naming the file and the limit, and is ready for the next import.
+TEST(OperatorImport, CurvesTooLongForTheLayoutAreRefusedWithTheLimit) {
+    ProgramUnderTest program;
+    std::string plot = "IN;SP1;";
+    for (int i = 0; i < 10000; ++i)
+        plot += "PU" + std::to_string((i % 100 + 2) * 30000) + "," +
+                std::to_string((i / 100 + 2) * 30000) + ";CI15000;";
+    const std::string path = program.dir().write("huge-circles.plt", plot + "PU;SP0;");
+    MessageBoxes boxes;
+    Answer file = Answer::when<CFileDlgEx>([&](CFileDlgEx& dlg) {
+        auto* name = dlg.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        typeInto(name, QString::fromStdString(path));
+        key(name, Qt::Key_Return);
+    });
+    click(program.toolbarButton(CBlockInfo::kImport));
+    ASSERT_TRUE(file.wait()) << "no file dialog";
+    ASSERT_TRUE(waitFor([&] { return boxes.said("too long to import"); }))
+        << boxes.texts().join("\n").toStdString();
+    const QString said = boxes.texts().filter("too long to import").front();
+    EXPECT_TRUE(said.contains(QString::fromStdString(path))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QString::number(curvemath::kMaxCurveSections))) << said.toStdString();
+    EXPECT_TRUE(waitFor([&] { return !program.window().importBusy(); }));
+    EXPECT_TRUE(program.window().project().drawings.empty());
+    // The next drawing imports as usual.
+    EXPECT_TRUE(program.importDrawing(program.dir().write("squares.plt", pltSquares(120))));
 }
 
 } // namespace
