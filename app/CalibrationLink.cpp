@@ -25,9 +25,9 @@ std::function<void(QWidget*, const QString&)> CalibrationLink::showMessage =
 CalibrationLink::CalibrationLink(CPlaquetDlg& window) : QObject(&window), mWindow(window) {
     const std::string language = appState().languagePath();
     Dll_Calib_NinePointCalibUI_SetLanAndSetFile(language.c_str(), 1);
-    // The calibration and camera files follow layout_cfg.ini.
-    if (!appState().configFolder.empty())
-        Dll_Calib_NinePointCalibUI_SetConfigFolder(appState().configFolder.c_str());
+    // The calibration and camera files follow layout_cfg.ini; the libraries
+    // write none of their files before they are told where.
+    Dll_Calib_NinePointCalibUI_SetConfigFolder(appState().writableFolder().c_str());
     Dll_Calib_NinePointCalibUI_SetWin(&window);
     updateMachineRange();
     window.installEventFilter(this);

@@ -34,7 +34,11 @@ std::string withSlash(std::string folder) {
     return folder;
 }
 
-void start(Module& m, const std::string& programFolder, const std::string& configFolder) {
+// `named`: the program has named its configuration folder. Until then the
+// library only reads, so a process that keeps its files elsewhere (the
+// demo, the tests) never finds one written into the program folder.
+void start(Module& m, const std::string& programFolder, const std::string& configFolder,
+           bool named) {
     m.baseFolder = withSlash(programFolder);
     m.configFolder = configFolder.empty() ? m.baseFolder : withSlash(configFolder);
     if (m.configFolder != m.baseFolder) {
@@ -46,7 +50,7 @@ void start(Module& m, const std::string& programFolder, const std::string& confi
     const langini::IniFile cfg(m.readable("NinePointCalibCfg.ini"));
     m.gridMarginMm = cfg.ReadDouble(kCfgSection, kMarginKey, 100);
     // The key exists after the first run, for the operator to change.
-    if (m.gridMarginMm == 100) {
+    if (named && m.gridMarginMm == 100) {
         m.adopt("NinePointCalibCfg.ini");
         langini::IniFile(m.cfgFile).WriteDouble(kCfgSection, kMarginKey, 100);
     }
@@ -62,7 +66,7 @@ struct ModuleHolder {
         module.handler.reset(ICalibrateHandler::NewInstanceCalibrateHandler());
         module.texts.SetMissingReturnsId(true);  // a message never comes up empty
         const std::string program = plaquet::programFolder();
-        start(module, program, plaquet::userConfigFolder(program));
+        start(module, program, plaquet::userConfigFolder(program), false);
     }
     ~ModuleHolder() {
         if (module.camera)
@@ -83,7 +87,7 @@ Module& module() {
 }
 
 void restartIn(const std::string& programFolder, const std::string& configFolder) {
-    start(module(), programFolder, configFolder);
+    start(module(), programFolder, configFolder, true);
 }
 
 std::string Module::readable(const char* name) const {

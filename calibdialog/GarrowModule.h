@@ -56,14 +56,19 @@ struct Module {
     void adopt(const char* name) const;
 };
 
-/// The state, started on first use in the program folder.
+/// The state, started on first use with the program's default configuration
+/// folder (the program folder when writable, else the user's). It writes no
+/// file of its own there until restartIn() (Dll_Calib_NinePointCalibUI_SetConfigFolder)
+/// names the folder: a process that keeps its files elsewhere names it
+/// before anything is written.
 Module& module();
 
 /// Starts the library's state again with `programFolder` as the folder read
 /// from and `configFolder` as the one written to (trailing '/' added; empty
 /// `configFolder`: the same as `programFolder`): files, margin, machine area
-/// 0 x 0, no captured image. The camera manager, the handler and the dialog
-/// are kept. For the program (its configuration folder), tests and tools.
+/// 0 x 0, no captured image; the margin key is written when missing. The
+/// camera manager, the handler and the dialog are kept. For the program (its
+/// configuration folder), tests and tools.
 void restartIn(const std::string& programFolder, const std::string& configFolder = {});
 
 /// Whether `marginMm` places nine crosses inside a machine area of

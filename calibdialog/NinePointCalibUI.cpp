@@ -117,23 +117,29 @@ int Dll_Calib_NinePointCalibUI_GetCurCalibImage() {
         const int taken = garrow::takePhotograph(camera, m.cameraIndex, why);
         if (taken != 0) {
             result = taken == -2 ? -7 : -2;
+            if (why.empty())
+                why = garrow::text(40105).toStdString();
             return;
         }
         int w = 0, h = 0, c = 0;
         camera.GetImageSize(m.cameraIndex, w, h, c);
         if (w < 1 || h < 1) {
             result = -3;
+            why = garrow::text(40106).toStdString();
             return;
         }
         camera.SaveImage(m.cameraIndex, garrow::widePath(m.file("Image_CalibBefore.jpg")));
         if (c != 1 && c != 3 && c != 4) {
             result = -4;
+            why = garrow::text(40106).toStdString();
             return;
         }
         std::vector<unsigned char> buffer(static_cast<size_t>(w) * static_cast<size_t>(h) *
                                           static_cast<size_t>(c));
         if (camera.GetImageBuffer(m.cameraIndex, buffer.data()) != 0) {
             why = camera.GetLastErrorText(m.cameraIndex);
+            if (why.empty())
+                why = garrow::text(40106).toStdString();
             result = -4;
             return;
         }
@@ -143,6 +149,13 @@ int Dll_Calib_NinePointCalibUI_GetCurCalibImage() {
         cv::flip(image, image, 0);
         if (rectified != 1) {
             result = -4;
+            // -2: a photograph of another size than the calibrated ones (the
+            // camera's rotation or resolution changed since calibrating).
+            why = rectified == -2 ? garrow::text(40122)
+                                        .replace(QLatin1String("%1"), QString::number(w))
+                                        .replace(QLatin1String("%2"), QString::number(h))
+                                        .toStdString()
+                                  : garrow::text(40110).toStdString();
             return;
         }
         bool written = false;
@@ -152,6 +165,7 @@ int Dll_Calib_NinePointCalibUI_GetCurCalibImage() {
         }
         if (!written) {
             result = -4;
+            why = garrow::text(40107).toStdString() + "\n" + after;
             return;
         }
         if (m.handler->GetImageShowRange(v[0], v[1], v[2], v[3], v[4], v[5]) != 1)
@@ -162,7 +176,8 @@ int Dll_Calib_NinePointCalibUI_GetCurCalibImage() {
     if (!ran)
         return -8;  // a photograph is already under way
     if (result != 1) {
-        // A camera that is there but gave no picture is never silent.
+        // A photograph that failed is never silent: the camera's reason, or
+        // what went wrong here. The operator is told over the main window.
         if (!why.empty())
             garrow::showMessage(window, QString::fromStdString(why));
         return result;

@@ -14,10 +14,12 @@ extern "C" {
 /// texts of section "Calib_NinePointCalibUI" when the path has at least 3
 /// characters; from then on a missing text shows its id. `flag` is passed on.
 void Dll_Calib_NinePointCalibUI_SetLanAndSetFile(const char* path, int flag);
-/// The folder the library and the camera manager keep their files in when
-/// it is not the program folder (an installed program, or a configuration
-/// folder chosen for the run): settings, calibration and photographs are
-/// written there; files found only in the program folder are still read.
+/// The folder the library and the camera manager keep their files in (the
+/// program folder itself, the user's folder of an installed program, or a
+/// configuration folder chosen for the run): settings, calibration and
+/// photographs are written there; files found only in the program folder are
+/// still read. Until a folder is named the libraries write no settings file
+/// (the camera settings are not written back when the library unloads).
 /// Null or empty is ignored.
 void Dll_Calib_NinePointCalibUI_SetConfigFolder(const char* folder);
 /// Remembers the receiver of the two messages; returns it.

@@ -37,11 +37,20 @@ void showMessage(const std::string& text) {
     std::fprintf(stderr, "%s\n", text.c_str());
 }
 
+// The configuration folder the program named (OculonSetConfigFolder), or "".
+std::string& configFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
 // Library load: the settings are read from the program folder; unload
-// writes them back and releases the camera layer. The current folder is left
-// as it is: it belongs to the program, whose relative paths (files named on
-// its command line) would otherwise point into the program folder. Every file
-// of this library and of the calibration dialog is named by its full path.
+// writes them back into the configuration folder the program named, and
+// releases the camera layer. A process that named none (a tool, a test)
+// writes nothing: it must not leave a settings file in the program folder.
+// The current folder is left as it is: it belongs to the program, whose
+// relative paths (files named on its command line) would otherwise point
+// into the program folder. Every file of this library and of the
+// calibration dialog is named by its full path.
 struct ModuleLifetime {
     ModuleLifetime() {
         const std::string folder = plaquet::programFolder();
@@ -54,11 +63,15 @@ struct ModuleLifetime {
                                                   : folder + kSettingsFile);
     }
     ~ModuleLifetime() {
+        // The program made its folder; one that is gone by now (a test's
+        // folder, removed) is not made again.
         std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(cameraSettingsPath()).parent_path(), ec);
-        if (!writeCameraSettings(cameraSettingsPath(), cameraSettings()))
-            std::fprintf(stderr, "camera library: %s could not be written\n",
-                         cameraSettingsPath().c_str());
+        if (!configFolderOverride().empty() &&
+            std::filesystem::is_directory(configFolderOverride(), ec)) {
+            if (!writeCameraSettings(cameraSettingsPath(), cameraSettings()))
+                std::fprintf(stderr, "camera library: %s could not be written\n",
+                             cameraSettingsPath().c_str());
+        }
         releaseCameraSdk();
     }
 };
@@ -68,13 +81,6 @@ CameraSettings& cameraSettings() {
     static CameraSettings settings;
     return settings;
 }
-
-namespace {
-std::string& configFolderOverride() {
-    static std::string folder;
-    return folder;
-}
-}  // namespace
 
 std::string cameraSettingsPath() {
     const std::string& folder = configFolderOverride();

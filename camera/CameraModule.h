@@ -29,7 +29,7 @@ struct CameraSettings {
 };
 
 /// The module-wide settings, read when the library loads and written when it
-/// unloads.
+/// unloads (only when the program named its configuration folder).
 OCULON_API CameraSettings& cameraSettings();
 /// "CameraManagerPara.ini" in the folder OculonSetConfigFolder named; without
 /// one, in the program folder, or in the user's settings folder when the

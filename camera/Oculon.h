@@ -60,6 +60,6 @@ OCULON_API void OculonSetLanAndSetFile(const char* path, int unused = 0);
 
 /// Keeps "CameraManagerPara.ini" in `folder` (a file-system path) from now on:
 /// its settings are read from there when the file exists (else the ones read
-/// so far stay) and written there when the library unloads. Null or empty is
-/// ignored.
+/// so far stay) and written there when the library unloads. Without a call
+/// the library writes no settings file. Null or empty is ignored.
 OCULON_API void OculonSetConfigFolder(const char* folder);

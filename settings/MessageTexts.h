@@ -52,6 +52,7 @@ inline constexpr int32_t kNotCalibrated = 100343;
 inline constexpr int32_t kFilterSupported = 100344; ///< file dialogs: every readable kind
 inline constexpr int32_t kFilterOfType = 100345;    ///< file dialogs: "%1" names the kind
 inline constexpr int32_t kRecoverySetAside = 100346;
+inline constexpr int32_t kFilterFillSettings = 100350; ///< fill settings dialog: "*.ficfg"
 inline constexpr int32_t kNoPhotograph = 100270;     ///< "识别皮料" without a photograph
 inline constexpr int32_t kNoHideFound = 100271;      ///< the reason follows
 inline constexpr int32_t kHideFileNotRead = 100272;  ///< opened without its hide; the reason follows
@@ -107,6 +108,7 @@ inline constexpr int32_t kAll[] = {
     kFilterSupported,
     kFilterOfType,
     kRecoverySetAside,
+    kFilterFillSettings,
     kNoPhotograph,
     kNoHideFound,
     kHideFileNotRead,

@@ -6,6 +6,7 @@
 #include "projection/ui/ColourSwatch.h"
 #include "projection/ui/ProjectorPainter.h"
 #include "settings/LanguageTable.h"
+#include "settings/MessageTexts.h"
 #include "settings/RecentFolders.h"
 
 #include <QDialogButtonBox>
@@ -23,19 +24,19 @@
 
 namespace plaquet {
 
-std::function<std::string(QWidget*, bool)> CFillSetDlg::chooseFile = [](QWidget* parent, bool save) {
-    // Fill files are kept apart from the program folder: the dialog starts
-    // where the last one was chosen, else in the user's home.
-    static RecentFolders thisRun;
-    RecentFolders& folders = CFillSetDlg::folders ? *CFillSetDlg::folders : thisRun;
-    const QString filter = QStringLiteral("ficfg file(*.ficfg)");
-    const QString start = QString::fromStdString(folders.startFolder(FileKind::FillSettings));
-    const QString path = save ? QFileDialog::getSaveFileName(parent, QString(), start, filter)
-                              : QFileDialog::getOpenFileName(parent, QString(), start, filter);
-    if (!path.isEmpty())
-        folders.remember(FileKind::FillSettings, path.toStdString());
-    return path.toStdString();
-};
+std::function<std::string(QWidget*, bool, const QString&)> CFillSetDlg::chooseFile =
+    [](QWidget* parent, bool save, const QString& filter) {
+        // Fill files are kept apart from the program folder: the dialog starts
+        // where the last one was chosen, else in the user's home.
+        static RecentFolders thisRun;
+        RecentFolders& folders = CFillSetDlg::folders ? *CFillSetDlg::folders : thisRun;
+        const QString start = QString::fromStdString(folders.startFolder(FileKind::FillSettings));
+        const QString path = save ? QFileDialog::getSaveFileName(parent, QString(), start, filter)
+                                  : QFileDialog::getOpenFileName(parent, QString(), start, filter);
+        if (!path.isEmpty())
+            folders.remember(FileKind::FillSettings, path.toStdString());
+        return path.toStdString();
+    };
 RecentFolders* CFillSetDlg::folders = nullptr;
 std::function<bool(CPrjColorSetDlg&)> CFillSetDlg::runEntry = [](CPrjColorSetDlg& dlg) {
     return dlg.exec() == QDialog::Accepted;
@@ -180,6 +181,10 @@ QString CFillSetDlg::text(int id) const {
     return QString::fromStdString(mTexts.text(id));
 }
 
+QString CFillSetDlg::fileFilter() const {
+    return text(textid::kFilterFillSettings) + QStringLiteral(" (*.ficfg)");
+}
+
 void CFillSetDlg::fillLists() {
     fillList(mSizeList, mFill.sizes);
     fillList(mNameList, mFill.names);
@@ -243,7 +248,7 @@ void CFillSetDlg::deleteEntry() {
 }
 
 void CFillSetDlg::importFile() {
-    const std::string path = chooseFile(this, false);
+    const std::string path = chooseFile(this, false, fileFilter());
     if (path.empty() || !mFill.importFrom(path))
         return;
     fillLists();
@@ -251,7 +256,7 @@ void CFillSetDlg::importFile() {
 }
 
 void CFillSetDlg::exportFile() {
-    const std::string path = chooseFile(this, true);
+    const std::string path = chooseFile(this, true, fileFilter());
     if (path.empty())
         return;
     readChecks(mSizeList, mFill.sizes);

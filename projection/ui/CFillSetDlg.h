@@ -28,9 +28,10 @@ public:
     /// `fill` is edited in place; `path` is fill_cfg.ini.
     CFillSetDlg(FillColors& fill, std::string path, const LanguageTable& texts, QWidget* parent = nullptr);
 
-    /// File dialogs (open: false, save: true) returning a path or ""; and the
-    /// entry dialog (returns whether OK); and message boxes. Tests replace them.
-    static std::function<std::string(QWidget*, bool save)> chooseFile;
+    /// File dialogs (open: false, save: true) for fill files of `filter`
+    /// returning a path or ""; and the entry dialog (returns whether OK); and
+    /// message boxes. Tests replace them.
+    static std::function<std::string(QWidget*, bool save, const QString& filter)> chooseFile;
     static std::function<bool(class CPrjColorSetDlg&)> runEntry;
     static std::function<void(QWidget*, const QString&)> showMessage;
     /// Where the fill-file dialogs start: the program's start folders (kept
@@ -64,6 +65,8 @@ private:
     /// Index in the table of the first selected row of the size list, -1 none.
     int selectedSize() const;
     QString text(int id) const;
+    /// The file dialogs' filter, its label in the interface language.
+    QString fileFilter() const;
 
     FillColors& mFill;
     std::string mPath;

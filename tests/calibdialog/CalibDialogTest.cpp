@@ -156,12 +156,21 @@ TEST_F(CalibDialogTest, CommandsRefuseWhatIsMissing) {
     EXPECT_EQ(messages, std::vector<std::string>{"40118"});
     EXPECT_FALSE(std::filesystem::exists(dir.file("Calib_CalibLib.ini")));
 
-    // Calibrated, but the substitute photograph is gone: the service says -2.
+    // Calibrated, but the substitute photograph is gone: the service says -2,
+    // and the operator is told (the camera layer gives no reason here); a
+    // photograph of another size than the calibrated ones cannot be
+    // rectified, and that is said too. Nothing reaches the main window.
     garrow::module().handler->CalibrateNinePoint(
         garrow::module().paramFile, viewMarks(0, 100, 100, 500, 300), 1200, 900, 1400, 700, 100, 100);
     ASSERT_EQ(Dll_Calib_NinePointCalibUI_InitCalibrate(), 1);
     std::filesystem::remove(dir.file("Image_Read.jpg"));
+    messages.clear();
     EXPECT_EQ(Dll_Calib_NinePointCalibUI_GetCurCalibImage(), -2);
+    EXPECT_EQ(messages, std::vector<std::string>{"40105"});
+    ASSERT_TRUE(cv::imwrite(dir.file("Image_Read.jpg"), cv::Mat(900, 1199, CV_8UC3, cv::Scalar::all(9))));
+    messages.clear();
+    EXPECT_EQ(Dll_Calib_NinePointCalibUI_GetCurCalibImage(), -4);
+    EXPECT_EQ(messages, std::vector<std::string>{"40122"});
     EXPECT_TRUE(receiver.images.empty());
 }
 

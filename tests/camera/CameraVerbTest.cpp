@@ -56,26 +56,32 @@ TEST(CameraVerb, ListsAndPhotographsTheFakeCameraOrSaysThereIsNone) {
     EXPECT_EQ(cameras[0]["index"].toInt(), 0);
     EXPECT_EQ(cameras[0]["interface"].toString(), "GigE Vision");
 
-    // The camera library reads "CameraManagerPara.ini" of the program folder
-    // as it loads and writes all five keys back as it unloads; the verb's
-    // modes do not stay in it.
-    const std::filesystem::path settings = std::string(PLAQUET_BIN_DIR) + "/CameraManagerPara.ini";
-    std::string kept;
-    if (std::ifstream in{settings}) kept.assign(std::istreambuf_iterator<char>(in), {});
+    // With --config the camera library reads "CameraManagerPara.ini" of that
+    // folder and writes all its keys back as it unloads (other sections
+    // kept); the verb's modes do not stay in it. Nothing is written into the
+    // program folder.
+    const std::filesystem::path settings = dir / "CameraManagerPara.ini";
+    const std::filesystem::path programCopy = std::string(PLAQUET_BIN_DIR) + "/CameraManagerPara.ini";
+    std::error_code ec;
+    const auto programStamp = std::filesystem::last_write_time(programCopy, ec);
+    const bool programHadOne = !ec;
     std::ofstream(settings) << "[Keep]\nx=1\n[CameraPara]\nexposureHIK=7\nmirrorModeHIK=2\n";
 
     const std::string out = (dir / "photo.png").string();
     ToolRun photo = tool({"photo", QString::fromStdString(out), "--serial", "VERB19", "--rotate", "1",
-                      "--exposure", "3000"});
+                          "--exposure", "3000", "--config", QString::fromStdString(dir.string())});
     const oculon::CameraSettings after = oculon::readCameraSettings(settings.string());
     const auto keep = plaquet::IniDocument::load(settings.string()).value("Keep", "x");
     const auto gain = plaquet::IniDocument::load(settings.string()).value("CameraPara", "gainHIK");
-    std::ofstream(settings) << kept;
     EXPECT_EQ(after.exposureHIK, 7);
     EXPECT_EQ(after.mirrorModeHIK, 2);
     EXPECT_EQ(after.rotateModeHIK, 0);
     EXPECT_EQ(keep, "1");
     EXPECT_EQ(gain, "0");  // written at unload
+    EXPECT_EQ(std::filesystem::exists(programCopy), programHadOne);
+    if (programHadOne) {
+        EXPECT_EQ(std::filesystem::last_write_time(programCopy, ec), programStamp);
+    }
     ASSERT_EQ(photo.code, 0) << photo.err.toStdString();
     const QJsonObject j = QJsonDocument::fromJson(photo.out).object();
     EXPECT_EQ(j["width"].toInt(), 48);

@@ -253,9 +253,13 @@ void screenshot(const QString& step) {
     std::stable_sort(windows.begin(), windows.end(), [](QWidget* a, QWidget* b) {
         auto rank = [](QWidget* w) {
             if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
-                return 3;
+                return 1000;
+            // A modal window opened over another modal one (its parent) comes over it.
+            int depth = 0;
+            for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+                ++depth;
             if (w->isModal())
-                return 2;
+                return 2 + depth;
             return w->parentWidget() ? 1 : 0;
         };
         return rank(a) < rank(b);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace plaquet::op {
 
@@ -26,9 +27,15 @@ ProgramUnderTest::ProgramUnderTest(const Options& options) {
     // The single-instance lock and the companion's socket live here.
     setenv("XDG_RUNTIME_DIR", mDir.path().c_str(), 1);
     std::filesystem::create_directories(configFolder());
-    // No camera on the test machine: the camera works on image files.
+    // No camera on the test machine: the camera works on image files,
+    // unless the case brings its fake camera.
     oculon::releaseCameraSdk();
-    oculon::setCameraSdkPath("/nonexistent/KivCameraSdk.so");
+    if (options.cameraSettings) {
+        std::ofstream(configFolder() + "CameraManagerPara.ini") << *options.cameraSettings;
+        oculon::setCameraSdkPath({});
+    } else {
+        oculon::setCameraSdkPath("/nonexistent/KivCameraSdk.so");
+    }
     oculon::cameraMessage() = [this](const std::string& m) { mCameraMessages.push_back(m); };
     if (options.companion) {
         std::vector<std::string> args = *options.companion;

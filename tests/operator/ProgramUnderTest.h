@@ -25,7 +25,11 @@ public:
     struct Options {
         /// Runs the companion simulator with these arguments before the start
         /// (its photographs go to the calibration folder).
-        std::optional<std::vector<std::string>> companion;
+        std::optional<std::vector<std::string>> companion = std::nullopt;
+        /// Starts with this "CameraManagerPara.ini" in the configuration
+        /// folder and the camera layer of the program folder (the test's
+        /// fake camera); without it the camera works on image files only.
+        std::optional<std::string> cameraSettings = std::nullopt;
     };
     ProgramUnderTest() : ProgramUnderTest(Options{}) {}
     explicit ProgramUnderTest(const Options& options);
@@ -35,7 +39,7 @@ public:
     /// The folder of this run: settings in `config/`, the rest free for the test.
     const test::TempDir& dir() const { return mDir; }
     std::string configFolder() const { return mDir.file("config") + "/"; }
-    /// Camera messages the program showed (the camera works on files only).
+    /// Camera messages the program showed.
     const std::vector<std::string>& cameraMessages() const { return mCameraMessages; }
     test::Simulator* companion() { return mCompanion.get(); }
 

@@ -1,10 +1,10 @@
 // plaquet-tool camera list | camera photo OUT [--serial S] [--rotate R]
-// [--mirror M] [--exposure US]: what support runs at a factory to see
-// whether the camera works. The camera library is loaded only when this verb
-// runs (it reads its settings and looks for the camera layer when it loads),
-// from the program folder by absolute path, like the camera layer it loads
-// itself. It leaves the current folder alone: OUT is relative to where the
-// tool was started.
+// [--mirror M] [--exposure US] [--config DIR]: what support runs at a
+// factory to see whether the camera works. The camera library is loaded
+// only when this verb runs (it reads its settings and looks for the camera
+// layer when it loads), from the program folder by absolute path, like the
+// camera layer it loads itself. It leaves the current folder alone: OUT is
+// relative to where the tool was started.
 #include "Verb.h"
 
 #include "camera/CameraModule.h"
@@ -89,8 +89,8 @@ int number(const std::string& option, const std::string& text, int lo, int hi) {
 int cameraPhoto(const std::vector<std::string>& args) {
     const char* usage =
         "usage: plaquet-tool camera photo OUT [--serial S] [--rotate 0..3] [--mirror 0..3] "
-        "[--exposure US]";
-    std::string out, serial;
+        "[--exposure US] [--config DIR]";
+    std::string out, serial, config;
     int rotate = -1, mirror = -1, exposureUs = -1;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -101,6 +101,7 @@ int cameraPhoto(const std::vector<std::string>& args) {
             else if (a == "--rotate") rotate = number(a, v, 0, 3);
             else if (a == "--mirror") mirror = number(a, v, 0, 3);
             else if (a == "--exposure") exposureUs = number(a, v, 1, 10'000'000);
+            else if (a == "--config") config = v;
             else throw ToolError("unknown option " + a + "; " + usage);
         } else if (out.empty()) {
             out = a;
@@ -127,6 +128,15 @@ int cameraPhoto(const std::vector<std::string>& args) {
     auto getCamera = symbol<KivVisionCamera* (*)(KivVisionCameraManager*, int)>(
         oculon, "_ZN22KivVisionCameraManager9GetCameraEi");
     setLanguage((baseFolder() + "Language/lang_en.ini").c_str(), 0);
+    // With --config the settings are those of that folder, written back there
+    // as the library unloads, as the program's are; without it they are read
+    // from the program's folder and nothing is written.
+    if (!config.empty()) {
+        auto setConfigFolder = symbol<void (*)(const char*)>(oculon, "_Z21OculonSetConfigFolderPKc");
+        if (!std::filesystem::is_directory(config))
+            throw ToolError("--config " + config + " is no folder");
+        setConfigFolder(std::filesystem::absolute(config).string().c_str());
+    }
 
     // Camera, modes and exposure for this photograph only: the saved
     // settings are put back before the library writes

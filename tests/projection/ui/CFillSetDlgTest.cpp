@@ -112,8 +112,16 @@ TEST_F(FillDialog, NameModeShowsTheNameListAndExportAddsTheExtension) {
     EXPECT_TRUE(dlg.nameList()->isVisibleTo(&dlg));
     EXPECT_EQ(rows(dlg.nameList()), (std::vector<QString>{"Toe"}));
     const std::string target = (dir / "Shared.FiCfg").string();
-    CFillSetDlg::chooseFile = [&](QWidget*, bool) { return target; };
+    // The file dialog offers the fill files under a label in the interface
+    // language.
+    QString filter;
+    texts.add(100350, "填充设置文件");
+    CFillSetDlg::chooseFile = [&](QWidget*, bool, const QString& f) {
+        filter = f;
+        return target;
+    };
     dlg.exportFile();
+    EXPECT_EQ(filter, QString::fromUtf8("填充设置文件 (*.ficfg)"));
     EXPECT_TRUE(std::filesystem::exists(target));
     EXPECT_FALSE(std::filesystem::exists(target + ".ficfg"));
 }

@@ -16,8 +16,8 @@ chmod 700 "$XDG_RUNTIME_DIR"
 rm -rf "$out"
 mkdir -p "$(dirname "$out")"
 # The program folder stays as built: the demo's state goes to a folder of
-# its own. (The camera and calibration libraries' own settings files are
-# still kept beside them when they load; they are left out of the check.)
+# its own, the camera and calibration libraries' settings files
+# ("CameraManagerPara.ini", "NinePointCalibCfg.ini") included.
 bin=$(cd "$(dirname "$demo")" && pwd)
 touch "$work/before"
 sleep 1
@@ -30,13 +30,13 @@ for f in main_window.png demo_layout.plq projector.png main_window_photo.png; do
     [ -f "$out/$f" ] || { echo "missing $out/$f" >&2; exit 1; }
 done
 [ "$(grep -c "no companion cutting program is running; the layout was not exported" "$work/demo.log")" -eq 1 ]
-changed=$(find "$bin" -maxdepth 1 -type f -newer "$work/before" \
-    ! -name NinePointCalibCfg.ini ! -name CameraManagerPara.ini)
+changed=$(find "$bin" -maxdepth 1 -type f -newer "$work/before")
 if [ -n "$changed" ]; then
     echo "the demo wrote into the program folder:" >&2
     echo "$changed" >&2
     exit 1
 fi
-for f in layout_cfg.ini size_lib.ini Calib_CalibLib.ini Image_Read.jpg; do
+for f in layout_cfg.ini size_lib.ini Calib_CalibLib.ini Image_Read.jpg NinePointCalibCfg.ini \
+    CameraManagerPara.ini; do
     [ -f "$out/config/$f" ] || { echo "missing $out/config/$f" >&2; exit 1; }
 done
