@@ -46,8 +46,8 @@ const char* const kCameraSettings = "[CameraPara]\nframeTimeoutMs=1000\n";
 /// layer is missing.
 #define SKIP_WITHOUT_FAKE_CAMERA()                                                                 \
     if (FakeCamera::binaryPath().empty())                                                          \
-        GTEST_SKIP() << FakeCamera::kBinary << " is not installed (package aravis-tools)";       \
-    if (!fs::exists(std::string(PLAQUET_BIN_DIR) + "/" + KCS_MODULE_FILE))                        \
+        GTEST_SKIP() << FakeCamera::kBinary << " is not installed (package aravis-tools)";         \
+    if (!fs::exists(std::string(PLAQUET_BIN_DIR) + "/" + KCS_MODULE_FILE))                         \
         GTEST_SKIP() << KCS_MODULE_FILE << " was not built (no Aravis)";
 
 std::string startCamera(FakeCamera& fake, const std::string& serial) {
@@ -65,8 +65,8 @@ void calibrate(ProgramUnderTest& program) {
         for (double x : {100.0, 320.0, 540.0})
             points.push_back({int32_t(points.size()), x, y});
     ASSERT_EQ(garrow::module().handler->CalibrateNinePoint(
-                  program.configFolder() + "Calib_CalibLib.ini", points, kWidthPx, kHeightPx,
-                  1400, 700, 100, 100),
+                  program.configFolder() + "Calib_CalibLib.ini", points, kWidthPx, kHeightPx, 1400,
+                  700, 100, 100),
               1);
 }
 
@@ -90,7 +90,9 @@ void switchCameraOn(ProgramUnderTest& program) {
 QString photograph(ProgramUnderTest& program) {
     MessageBoxes boxes({QMessageBox::Ok});
     click(program.toolbarButton(CBlockInfo::kPhotograph));
-    waitFor([] { return windowsOf<QProgressDialog>().isEmpty() && windowsOf<QMessageBox>().isEmpty(); });
+    waitFor([] {
+        return windowsOf<QProgressDialog>().isEmpty() && windowsOf<QMessageBox>().isEmpty();
+    });
     return boxes.texts().join('\n');
 }
 
@@ -151,8 +153,8 @@ TEST(OperatorCamera, ACameraPluggedInAfterTheStartIsUsedAtTheNextPhotograph) {
     EXPECT_EQ(programFolderFiles(), programFiles);
 }
 
-// Cam Set in the calibration window: the operator drags the exposure, sees
-// the camera take it, and cancels. The camera's exposure is exactly what it
+// Cam Set in the calibration window: the operator moves the exposure slider,
+// the camera takes the new exposure, and he cancels. The camera's exposure is exactly what it
 // was (12.345 ms, which the dialog's whole milliseconds cannot show).
 TEST(OperatorCamera, CancelInTheCameraSettingsPutsTheExposureBack) {
     SKIP_WITHOUT_FAKE_CAMERA();
@@ -163,7 +165,9 @@ TEST(OperatorCamera, CancelInTheCameraSettingsPutsTheExposureBack) {
     ProgramUnderTest program({.cameraSettings = kCameraSettings});
 
     Answer settings = Answer::when<CMoreSetDlg>([](CMoreSetDlg& dlg) {
-        click(test::byTextId<QCheckBox>(&dlg, 1099));       // 启用相机
+        auto* useCamera = test::byTextId<QCheckBox>(&dlg, 1099); // 启用相机
+        if (!useCamera->isChecked())
+            click(useCamera);
         click(test::byTextId<QAbstractButton>(&dlg, 1086)); // 标定
         if (dlg.isVisible())
             ADD_FAILURE() << "标定 did not close the settings";
@@ -245,15 +249,22 @@ TEST(OperatorCamera, AFrozenCameraIsReportedWhileTheWindowKeepsPainting) {
     ASSERT_TRUE(box.wait());
     const qint64 waited = clock.elapsed();
     probe.stop();
-    std::printf("拍照 on a frozen camera: message after %lld ms, longest event-loop stall %lld ms\n",
-                static_cast<long long>(waited), static_cast<long long>(longest));
+    std::printf("拍照 on a frozen camera: message after %lld ms, longest event-loop stall %lld "
+                "ms: %s\n",
+                static_cast<long long>(waited), static_cast<long long>(longest),
+                said.toStdString().c_str());
     EXPECT_TRUE(progressShown) << "no progress window while the photograph waited";
     EXPECT_LT(longest, 500) << "the window stopped painting while the camera hung";
-    const QString serial = QStringLiteral("PLQOP3");
-    const QString stopped = QString::fromStdString(oculon::cameraText(10010)).replace("%1", serial);
-    const QString noFrame = QString::fromStdString(oculon::cameraText(10008)).replace("%1", serial);
-    EXPECT_TRUE(said == stopped || said.startsWith(noFrame.left(noFrame.indexOf("%2"))))
-        << "the message does not say why: " << said.toStdString();
+    // The reason names the camera: no frame in time, only incomplete frames
+    // (frozen in the middle of one) or no answer at all.
+    bool saidWhy = false;
+    for (int id : {10008, 10009, 10010}) {
+        const QString reason =
+            QString::fromStdString(oculon::cameraText(id)).replace("%1", QStringLiteral("PLQOP3"));
+        const qsizetype variable = reason.indexOf("%2");
+        saidWhy = saidWhy || said.startsWith(variable < 0 ? reason : reason.left(variable));
+    }
+    EXPECT_TRUE(saidWhy) << "the message does not say why: " << said.toStdString();
     EXPECT_NE(main.canvas()->photoState(), 0) << "the photograph before stays";
     EXPECT_EQ(fs::last_write_time(program->configFolder() + "Image_CalibAfter.bmp"), before);
 
