@@ -37,6 +37,9 @@ std::string withSlash(std::string folder) {
 // `named`: the program has named its configuration folder. Until then the
 // library only reads, so a process that keeps its files elsewhere (the
 // demo, the tests) never finds one written into the program folder.
+// The margin key is written at the first use of the calibration or the
+// camera (ensureCamera): a program started and closed leaves its folder as
+// it was.
 void start(Module& m, const std::string& programFolder, const std::string& configFolder,
            bool named) {
     m.baseFolder = withSlash(programFolder);
@@ -49,11 +52,7 @@ void start(Module& m, const std::string& programFolder, const std::string& confi
     m.cfgFile = m.file("NinePointCalibCfg.ini");
     const langini::IniFile cfg(m.readable("NinePointCalibCfg.ini"));
     m.gridMarginMm = cfg.ReadDouble(kCfgSection, kMarginKey, 100);
-    // The key exists after the first run, for the operator to change.
-    if (named && m.gridMarginMm == 100) {
-        m.adopt("NinePointCalibCfg.ini");
-        langini::IniFile(m.cfgFile).WriteDouble(kCfgSection, kMarginKey, 100);
-    }
+    m.marginKeyPending = named && m.gridMarginMm == 100;
     m.machineWidthMm = m.machineHeightMm = 0;
     m.cameraIndex = 0;
     m.captured = {};
@@ -127,6 +126,12 @@ void sendToMainWindow(QEvent& event) {
 
 Oculon* ensureCamera() {
     Module& m = module();
+    // The key exists after the first use, for the operator to change.
+    if (m.marginKeyPending) {
+        m.marginKeyPending = false;
+        m.adopt("NinePointCalibCfg.ini");
+        langini::IniFile(m.cfgFile).WriteDouble(kCfgSection, kMarginKey, 100);
+    }
     if (!m.camera) {
         Oculon* camera = Oculon::NewInstance();
         if (camera && !runCameraWork(qobject_cast<QWidget*>(m.mainWindow.data()),

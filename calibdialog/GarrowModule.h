@@ -37,6 +37,9 @@ struct Module {
     /// The margin as the settings file gives it; gridMarginUsable() tells
     /// whether the crosses can be placed with it.
     double gridMarginMm = 100;
+    /// The margin key is missing from the configuration folder's file and
+    /// is written at the first use (ensureCamera).
+    bool marginKeyPending = false;
     Oculon* camera = nullptr;
     int cameraIndex = 0;
     std::unique_ptr<ICalibrateHandler> handler;
@@ -66,8 +69,8 @@ Module& module();
 /// Starts the library's state again with `programFolder` as the folder read
 /// from and `configFolder` as the one written to (trailing '/' added; empty
 /// `configFolder`: the same as `programFolder`): files, margin, machine area
-/// 0 x 0, no captured image; the margin key is written when missing. The
-/// camera manager, the handler and the dialog are kept. For the program (its
+/// 0 x 0, no captured image; a missing margin key is written at the first
+/// use. The camera manager, the handler and the dialog are kept. For the program (its
 /// configuration folder), tests and tools.
 void restartIn(const std::string& programFolder, const std::string& configFolder = {});
 
@@ -88,7 +91,7 @@ void showMessage(QWidget* parent, const QString& text);
 void sendToMainWindow(QEvent& event);
 
 /// The camera manager, created and initialised (off the window's thread)
-/// when there is none.
+/// when there is none. The first call also writes a missing margin key.
 Oculon* ensureCamera();
 
 /// Runs `work` (camera calls, which can wait seconds for a device) on a

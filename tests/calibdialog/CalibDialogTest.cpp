@@ -80,7 +80,10 @@ TEST(ValidateMarks, NineInsideInGridOrder) {
 }
 
 TEST_F(CalibDialogTest, MarginFileIsCreatedAndKept) {
+    // Written at the first use of the library, not when it starts.
     const langini::IniFile cfg(dir.file("NinePointCalibCfg.ini"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("NinePointCalibCfg.ini")));
+    Dll_Calib_NinePointCalibUI_InitCalibrate();
     EXPECT_EQ(cfg.ReadDouble("NinePointCalib_Param", "dGridMarginWidth", -1), 100);
     EXPECT_EQ(garrow::module().gridMarginMm, 100);
     cfg.WriteDouble("NinePointCalib_Param", "dGridMarginWidth", 50);

@@ -121,6 +121,7 @@ TEST_F(CalibDialogTest, ProgramFolderFilesAreReadUntilTheConfigFolderHasThem) {
     std::ofstream(program + "/NinePointCalibCfg.ini") << "; site notes\n[NinePointCalib_Param]\n";
     garrow::restartIn(program, config);
     EXPECT_EQ(garrow::module().gridMarginMm, 100);
+    Dll_Calib_NinePointCalibUI_InitCalibrate();  // the first use writes the key
     std::ifstream copied(config + "/NinePointCalibCfg.ini");
     const std::string text((std::istreambuf_iterator<char>(copied)), {});
     EXPECT_NE(text.find("; site notes"), std::string::npos);

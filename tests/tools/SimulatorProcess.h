@@ -4,6 +4,7 @@
 
 #include "../platform/TempDir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,6 +25,10 @@ public:
     Simulator(const TempDir& dir, std::vector<std::string> args) : mDir(dir) {
         std::vector<std::string> all = {PLAQUET_BIN_DIR "/plaquet-companion", "--out",
                                         dir.file("out")};
+        // Its photograph of the crosses goes to the test's folder, never
+        // into the program folder (where the camera would take it up).
+        if (std::find(args.begin(), args.end(), "--photo-dir") == args.end())
+            all.insert(all.end(), {"--photo-dir", dir.path()});
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all)
