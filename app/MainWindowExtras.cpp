@@ -7,6 +7,7 @@
 #include "io/core/MaterialUse.h"
 #include "io/core/RecoveryStore.h"
 #include "leather/ui/CHideToolDlg.h"
+#include "nesting/ui/CAutoFillDlg.h"
 #include "settings/MessageTexts.h"
 #include "platform/TextCodec.h"
 #include "settings/AppState.h"
@@ -63,6 +64,22 @@ MainWindowExtras::MainWindowExtras(CPlaquetDlg& window) : QObject(&window), mWin
             &MainWindowExtras::exportDrawings);
     connect(mWindow.toolbar(), &CBlockInfo::hideToolRequested, this,
             &MainWindowExtras::openHideTools);
+    connect(mWindow.toolbar(), &CBlockInfo::autoFillRequested, this,
+            &MainWindowExtras::openAutoFill);
+    connect(mWindow.canvas(), &CITSViewDlg::autoFillRequested, this,
+            &MainWindowExtras::openAutoFill);
+}
+
+CAutoFillDlg* MainWindowExtras::openAutoFill() {
+    if (!mAutoFill) {
+        mAutoFill = new CAutoFillDlg(*mWindow.canvas(), appState(), &mWindow);
+        mAutoFill->setObjectName(QStringLiteral("autoFill"));
+    }
+    mAutoFill->show();
+    mAutoFill->raise();
+    if (!mAutoFill->running())
+        mAutoFill->start();
+    return mAutoFill;
 }
 
 CHideToolDlg* MainWindowExtras::openHideTools() {

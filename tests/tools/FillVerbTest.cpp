@@ -1,7 +1,10 @@
 // plaquet-tool fill: a small hide filled and its result file read back and
-// checked; a strip's density; wrong or unreadable input refused with one line.
+// checked; a strip's density; wrong or unreadable input refused with one line;
+// a saved project filled and saved, and left as it was when it cannot be.
+#include "io/core/HideFile.h"
 #include "nesting/core/LayoutCheck.h"
 #include "nesting/core/NestInstance.h"
+#include "tools/common/SamplePieces.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -111,6 +114,64 @@ TEST_F(FillVerb, RefusesBadInput) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << " -> " << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     }
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(FillVerb, FillsASavedProjectAndSavesIt) {
+    // Two pieces, two per foot each, one placed by hand beforehand.
+    plaquet::Project project;
+    project.drawings.push_back(plaquet::sample::drawing(
+        "/models/small.dxf", {{"Vamp", 220, 140}, {"Tab", 60, 40}}));
+    for (plaquet::PieceCount& c : project.drawings[0].counts) {
+        c.setLeftPlanned(2);
+        c.setRightPlanned(2);
+    }
+    plaquet::PieceNode full = project.drawings[0].pieces[0];
+    project.placed.add(plaquet::PlacedPiece::make(full, 0, 0, 1));
+    project.drawings[0].counts[0].setLeftCompleted(1);
+    const std::string path = (dir / "small.plq").string();
+    ASSERT_EQ(plaquet::writeProjectWithHide(path, project, true), "");
+
+    const ToolRun r = run("--project " + path + " --seconds 5 --threads 1 --rounds 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto summary = nlohmann::json::parse(r.out);
+    EXPECT_EQ(summary["added"].get<int>(), 7);
+    plaquet::Project filled;
+    std::string note;
+    ASSERT_EQ(plaquet::readProjectWithHide(path, true, filled, note), "");
+    ASSERT_EQ(filled.placed.size(), 8u);
+    EXPECT_TRUE(filled.placed[0] == project.placed[0]) << "the hand-placed piece moved";
+    for (const plaquet::PieceCount& c : filled.drawings[0].counts) {
+        EXPECT_EQ(c.leftCompleted(), 2);
+        EXPECT_EQ(c.rightCompleted(), 2);
+    }
+
+    // Nothing left to place, a file that is no project, no file: a clear
+    // line, and nothing written.
+    const std::string saved = fileBytes(path);
+    const std::string junk = write("junk.plq", "not a project");
+    const struct {
+        std::string file;
+        const char* says;
+    } cases[] = {
+        {path, "nothing to fill"},
+        {junk, "cannot be read"},
+        {(dir / "gone.plq").string(), "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = fileBytes(c.file);
+        const ToolRun bad = run("--project " + c.file + " --seconds 1 --threads 1");
+        EXPECT_EQ(bad.status, 1) << c.file;
+        EXPECT_NE(bad.out.find(c.says), std::string::npos) << bad.out;
+        EXPECT_EQ(fileBytes(c.file), before) << c.file;
+    }
+    EXPECT_EQ(fileBytes(path), saved);
 }
 
 } // namespace
