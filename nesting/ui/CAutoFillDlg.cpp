@@ -261,6 +261,16 @@ void CAutoFillDlg::showProgress(const nesting::FillProgress& p) {
     LayoutWorkspace* workspace = mCanvas.workspace();
     if (!workspace || !mRun)
         return;
+    const Project* project = mCanvas.project();
+    if (!project || !mRun->fill->matches(*project)) {
+        // Pieces were deleted under the fill: what it proposes names others.
+        mRun->stop = true;
+        mProposal.clear();
+        workspace->setFillPreview({});
+        mCanvas.applyWorkspaceRequests();
+        refresh();
+        return;
+    }
     mLast = p;
     ++mUpdates;
     mProposal = mRun->fill->placed(p.placements);
@@ -304,7 +314,8 @@ void CAutoFillDlg::finishNow() {
 size_t CAutoFillDlg::acceptProposal() {
     finishNow();
     LayoutWorkspace* workspace = mCanvas.workspace();
-    if (!workspace || mProposal.empty())
+    if (!workspace || mProposal.empty() || !mCanvas.project() ||
+        !mRun->fill->matches(*mCanvas.project()))
         return 0;
     const size_t n = workspace->acceptFill(std::move(mProposal));
     mProposal.clear();

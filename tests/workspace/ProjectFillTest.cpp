@@ -117,6 +117,11 @@ TEST(ProjectFill, ReadsTheProblemFromTheProject) {
     ASSERT_EQ(sheet.problem().types.size(), 1u);
     EXPECT_EQ(sheet.problem().types[0].quantity[nesting::kRight], 0);
     EXPECT_EQ(sheet.problem().types[0].quantity[nesting::kLeft], 1);
+
+    // A fill read before a piece was deleted names other pieces now.
+    EXPECT_TRUE(fill.matches(f.project));
+    f.project.drawings[0].pieces.erase(f.project.drawings[0].pieces.begin());
+    EXPECT_FALSE(fill.matches(f.project));
 }
 
 TEST(ProjectFill, AcceptedFillKeepsQuantitiesFeetAndTheGap) {

@@ -225,6 +225,7 @@ ProjectFill::ProjectFill(const Project& project, const ProjectFillSettings& sett
             Source src;
             src.drawing = int(d);
             src.piece = int(p);
+            src.original = drawing.pieces[p];
             const MergedCopy* merged = drawing.mergedCopyOf(p);
             PieceNode full = merged ? merged->copy : drawing.pieces[p];
             const Bounds b = boundsOf(merged ? merged->copy : drawing.workingPieces[p]);
@@ -264,6 +265,17 @@ ProjectFill::ProjectFill(const Project& project, const ProjectFillSettings& sett
         mNothing = "no piece has a quantity left to place";
     else if (std::fabs(nesting::signedArea(mProblem.region)) <= 0)
         mNothing = "no free area";
+}
+
+bool ProjectFill::matches(const Project& project) const {
+    for (const Source& s : mSources) {
+        if (size_t(s.drawing) >= project.drawings.size())
+            return false;
+        const DrawingRecord& d = project.drawings[size_t(s.drawing)];
+        if (size_t(s.piece) >= d.pieces.size() || !(d.pieces[size_t(s.piece)] == s.original))
+            return false;
+    }
+    return true;
 }
 
 int ProjectFill::piecesToPlace() const {

@@ -41,6 +41,10 @@ public:
     PlacedPiece placed(const nesting::Placement& placement) const;
     std::vector<PlacedPiece> placed(const std::vector<nesting::Placement>& placements) const;
 
+    /// Whether every piece it fills still stands where it stood in the
+    /// project's drawings (pieces or drawings deleted since shift them).
+    bool matches(const Project& project) const;
+
     /// The outline a piece is nested by: its largest closed contour, or the
     /// convex hull of all its closed contours when one lies outside that.
     /// Empty when the piece has no closed contour.
@@ -49,6 +53,7 @@ public:
 private:
     struct Source {
         int drawing = 0, piece = 0;
+        PieceNode original; ///< the drawing's piece as it was read
         /// The piece normalised to its box at (0, 0), per foot (the right
         /// foot mirrored as the program mirrors the piece in hand).
         PieceNode full[2];
