@@ -40,15 +40,15 @@ struct Station {
     CITSViewDlg canvas{state};
     std::unique_ptr<CAutoFillDlg> panel;
 
-    Station() {
+    /// `planned` per piece and foot: 2 fit with room to spare, 10 do not.
+    explicit Station(int planned = 2) {
         state.configFolder = dir.path() + "/";
         state.language.loadFile(PLAQUET_SOURCE_DIR "/resources/MorvanePlaquet/Language/lang_en.ini");
         state.settings.autofill_s = 20;
-        // Two of each piece per foot: a small fill for a shared machine.
         for (DrawingRecord& d : project.drawings)
             for (PieceCount& c : d.counts) {
-                c.setLeftPlanned(2);
-                c.setRightPlanned(2);
+                c.setLeftPlanned(planned);
+                c.setRightPlanned(planned);
             }
         canvas.setProject(&project);
         canvas.resize(600, 480);
@@ -62,14 +62,15 @@ struct Station {
 };
 
 TEST(AutoFillPanel, StopKeepsAValidLayoutAndDiscardChangesNothing) {
-    Station s;
+    Station s(10); // more than the working area holds: the fill goes on until stopped
     const std::string before = s.bytes();
     ASSERT_TRUE(s.panel->start());
     EXPECT_TRUE(s.panel->running());
     ASSERT_TRUE(waitFor([&] { return s.panel->updates() > 0; })) << "no layout came back";
+    ASSERT_TRUE(s.panel->running()) << "the fill ended before it could be stopped";
     EXPECT_TRUE(s.panel->button(CAutoFillDlg::kStop)->isEnabled());
     EXPECT_FALSE(s.canvas.workspace()->fillPreview().empty()) << "the proposal is not shown";
-    EXPECT_NE(s.panel->counterText().indexOf(QStringLiteral("of 32")), -1) << s.panel->counterText().toStdString();
+    EXPECT_NE(s.panel->counterText().indexOf(QStringLiteral("of 160")), -1) << s.panel->counterText().toStdString();
 
     s.panel->button(CAutoFillDlg::kStop)->click();
     ASSERT_TRUE(waitFor([&] { return !s.panel->running(); })) << "Stop did not end the fill";

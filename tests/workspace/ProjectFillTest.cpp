@@ -190,8 +190,8 @@ TEST(ProjectFill, OneUndoTakesTheFillBackExactly) {
             // click goes where no other piece's box reaches.
             const PlacementRecord r = f.project.placed[2].record;
             std::optional<PointMm> spot;
-            for (double x = r.minX(); x <= r.maxX() && !spot; x += 1)
-                for (double y = r.minY(); y <= r.maxY() && !spot; y += 1) {
+            for (double x = std::ceil(r.minX()); x <= r.maxX() && !spot; x += 1)
+                for (double y = std::ceil(r.minY()); y <= r.maxY() && !spot; y += 1) {
                     bool alone = true;
                     for (size_t i = 0; i < f.project.placed.size(); ++i) {
                         const PlacementRecord& o = f.project.placed[i].record;
@@ -199,7 +199,7 @@ TEST(ProjectFill, OneUndoTakesTheFillBackExactly) {
                                           y < o.minY() - 1 || y > o.maxY() + 1);
                     }
                     if (alone)
-                        spot = PointMm{std::round(x), std::round(y)};
+                        spot = PointMm{x, y};
                 }
             ASSERT_TRUE(spot) << "the filled pieces' boxes cover one another";
             f.now += 5;
