@@ -74,6 +74,11 @@ CAutoFillDlg* MainWindowExtras::openAutoFill() {
     if (!mAutoFill) {
         mAutoFill = new CAutoFillDlg(*mWindow.canvas(), appState(), &mWindow);
         mAutoFill->setObjectName(QStringLiteral("autoFill"));
+        // Beside the layout, under the properties panel, not over the pieces.
+        mAutoFill->adjustSize();
+        const QPoint corner(mWindow.width() - mAutoFill->width() - 12,
+                            mWindow.height() - mAutoFill->height() - 40);
+        mAutoFill->move(mWindow.mapToGlobal(corner));
     }
     mAutoFill->show();
     mAutoFill->raise();
