@@ -138,7 +138,7 @@ TEST_F(FillVerb, FillsASavedProjectAndSavesIt) {
     const std::string path = (dir / "small.plq").string();
     ASSERT_EQ(plaquet::writeProjectWithHide(path, project, true), "");
 
-    const ToolRun r = run("--project " + path + " --seconds 5 --threads 1 --rounds 1");
+    const ToolRun r = run("--project " + path + " --seconds 2 --threads 1 --rounds 1");
     ASSERT_EQ(r.status, 0) << r.out;
     const auto summary = nlohmann::json::parse(r.out);
     EXPECT_EQ(summary["added"].get<int>(), 7);
