@@ -60,7 +60,8 @@ CAutoFillDlg::CAutoFillDlg(CITSViewDlg& canvas, AppState& state, QWidget* parent
     mTurns = new QComboBox(this);
     mTurns->setObjectName(QString::number(kTurns));
     mTurns->setEditable(true);
-    mTurns->addItems({QStringLiteral("0,180"), QStringLiteral("0"), QStringLiteral("0,90,180,270")});
+    mTurns->addItems(
+        {QStringLiteral("0,180"), QStringLiteral("0"), QStringLiteral("0,90,180,270")});
     grid->addWidget(label(kSecondsLabel), 0, 0);
     grid->addWidget(mSeconds, 0, 1);
     grid->addWidget(label(kGapLabel), 1, 0);
@@ -109,11 +110,17 @@ CAutoFillDlg::~CAutoFillDlg() {
     }
 }
 
-QString CAutoFillDlg::text(int id) const { return QString::fromStdString(mState.text(id)); }
+QString CAutoFillDlg::text(int id) const {
+    return QString::fromStdString(mState.text(id));
+}
 
-QString CAutoFillDlg::counterText() const { return mCounter->text(); }
+QString CAutoFillDlg::counterText() const {
+    return mCounter->text();
+}
 
-QString CAutoFillDlg::statusText() const { return mStatus->text(); }
+QString CAutoFillDlg::statusText() const {
+    return mStatus->text();
+}
 
 QAbstractButton* CAutoFillDlg::button(int id) const {
     auto it = mButtons.find(id);
@@ -242,11 +249,11 @@ bool CAutoFillDlg::start() {
             Qt::QueuedConnection);
     };
     mRun = run;
-    mCounter->setText(text(textid::kFillCounter).arg(0).arg(fill->piecesToPlace()).arg(0.0, 0, 'f', 1));
+    mCounter->setText(
+        text(textid::kFillCounter).arg(0).arg(fill->piecesToPlace()).arg(0.0, 0, 'f', 1));
     mStatus->setText(text(textid::kFilling));
-    QThread* thread = QThread::create([run] {
-        run->result = nesting::fill(run->fill->problem(), run->options);
-    });
+    QThread* thread =
+        QThread::create([run] { run->result = nesting::fill(run->fill->problem(), run->options); });
     mThread = thread;
     connect(thread, &QThread::finished, this, [this, thread] {
         if (thread == mThread)
@@ -277,10 +284,8 @@ void CAutoFillDlg::showProgress(const nesting::FillProgress& p) {
     workspace->setFillPreview(mProposal);
     mCanvas.applyWorkspaceRequests();
     const double percent = p.freeArea > 0 ? 100.0 * p.placedArea / p.freeArea : 0.0;
-    mCounter->setText(text(textid::kFillCounter)
-                          .arg(p.placedPieces)
-                          .arg(p.totalPieces)
-                          .arg(percent, 0, 'f', 1));
+    mCounter->setText(
+        text(textid::kFillCounter).arg(p.placedPieces).arg(p.totalPieces).arg(percent, 0, 'f', 1));
     refresh();
     emit progressed();
 }

@@ -43,7 +43,8 @@ struct Station {
     /// `planned` per piece and foot: 2 fit with room to spare, 10 do not.
     explicit Station(int planned = 2) {
         state.configFolder = dir.path() + "/";
-        state.language.loadFile(PLAQUET_SOURCE_DIR "/resources/MorvanePlaquet/Language/lang_en.ini");
+        state.language.loadFile(PLAQUET_SOURCE_DIR
+                                "/resources/MorvanePlaquet/Language/lang_en.ini");
         state.settings.autofill_s = 20;
         for (DrawingRecord& d : project.drawings)
             for (PieceCount& c : d.counts) {
@@ -70,7 +71,8 @@ TEST(AutoFillPanel, StopKeepsAValidLayoutAndDiscardChangesNothing) {
     ASSERT_TRUE(s.panel->running()) << "the fill ended before it could be stopped";
     EXPECT_TRUE(s.panel->button(CAutoFillDlg::kStop)->isEnabled());
     EXPECT_FALSE(s.canvas.workspace()->fillPreview().empty()) << "the proposal is not shown";
-    EXPECT_NE(s.panel->counterText().indexOf(QStringLiteral("of 160")), -1) << s.panel->counterText().toStdString();
+    EXPECT_NE(s.panel->counterText().indexOf(QStringLiteral("of 160")), -1)
+        << s.panel->counterText().toStdString();
 
     s.panel->button(CAutoFillDlg::kStop)->click();
     ASSERT_TRUE(waitFor([&] { return !s.panel->running(); })) << "Stop did not end the fill";

@@ -5,9 +5,9 @@
 #include "OperatorDriver.h"
 #include "ProgramUnderTest.h"
 
+#include "../WidgetFind.h"
 #include "app/CBlockInfo.h"
 #include "nesting/ui/CAutoFillDlg.h"
-#include "../WidgetFind.h"
 #include "workspace/core/LayoutWorkspace.h"
 #include "workspace/ui/CGraphicLibDlg.h"
 #include "workspace/ui/CITSViewDlg.h"

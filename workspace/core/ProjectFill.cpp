@@ -57,7 +57,8 @@ std::vector<Ring> closedRings(const PieceNode& piece) {
             // Repeated points say nothing and upset the offsets.
             Ring clean;
             for (const Pt& p : ring)
-                if (clean.empty() || std::fabs(p.x - clean.back().x) + std::fabs(p.y - clean.back().y) > 1e-9)
+                if (clean.empty() ||
+                    std::fabs(p.x - clean.back().x) + std::fabs(p.y - clean.back().y) > 1e-9)
                     clean.push_back(p);
             while (clean.size() > 1 && std::fabs(clean.front().x - clean.back().x) +
                                                std::fabs(clean.front().y - clean.back().y) <=
@@ -138,7 +139,8 @@ Ring ProjectFill::outerRing(const PieceNode& working) {
         return {};
     size_t largest = 0;
     for (size_t i = 1; i < rings.size(); ++i)
-        if (std::fabs(nesting::signedArea(rings[i])) > std::fabs(nesting::signedArea(rings[largest])))
+        if (std::fabs(nesting::signedArea(rings[i])) >
+            std::fabs(nesting::signedArea(rings[largest])))
             largest = i;
     bool allInside = true;
     for (size_t i = 0; i < rings.size() && allInside; ++i)
@@ -209,8 +211,8 @@ ProjectFill::ProjectFill(const Project& project, const ProjectFillSettings& sett
             d < settings.drawingTurns.size() && !settings.drawingTurns[d].empty()
                 ? settings.drawingTurns[d]
                 : settings.turns;
-        const size_t n = std::min({drawing.pieces.size(), drawing.workingPieces.size(),
-                                   drawing.counts.size()});
+        const size_t n =
+            std::min({drawing.pieces.size(), drawing.workingPieces.size(), drawing.counts.size()});
         for (size_t p = 0; p < n; ++p) {
             const PieceCount& count = drawing.counts[p];
             if (count.hidden() != 0)
@@ -294,7 +296,8 @@ PlacedPiece ProjectFill::placed(const nesting::Placement& placement) const {
     return PlacedPiece::make(std::move(full), src.drawing, src.piece, src.recordFoot[f]);
 }
 
-std::vector<PlacedPiece> ProjectFill::placed(const std::vector<nesting::Placement>& placements) const {
+std::vector<PlacedPiece>
+ProjectFill::placed(const std::vector<nesting::Placement>& placements) const {
     std::vector<PlacedPiece> out;
     out.reserve(placements.size());
     for (const nesting::Placement& p : placements)
@@ -306,10 +309,12 @@ std::vector<double> parseTurns(const std::string& text) {
     std::vector<double> turns;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ',' || text[i] == ' ' || text[i] == '/' || text[i] == ';'))
+        while (i < text.size() &&
+               (text[i] == ',' || text[i] == ' ' || text[i] == '/' || text[i] == ';'))
             ++i;
         size_t j = i;
-        while (j < text.size() && text[j] != ',' && text[j] != ' ' && text[j] != '/' && text[j] != ';')
+        while (j < text.size() && text[j] != ',' && text[j] != ' ' && text[j] != '/' &&
+               text[j] != ';')
             ++j;
         if (j > i) {
             double v = 0;
