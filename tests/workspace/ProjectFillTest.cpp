@@ -108,6 +108,12 @@ TEST(ProjectFill, ReadsTheProblemFromTheProject) {
         EXPECT_TRUE(found) << q.x << ", " << q.y;
     }
 
+    // A piece lying wholly off the hide is no obstacle.
+    PieceNode away = f.project.drawings[0].pieces[1];
+    translatePiece(away, 600, 100);
+    f.project.placed.add(PlacedPiece::make(away, 0, 1, 1));
+    EXPECT_EQ(f.problem().problem().obstacles.size(), 2u);
+
     // Without a hide the working area is the region; the layout off means
     // the left-foot counts only.
     f.project.leather = {};

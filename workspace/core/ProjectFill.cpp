@@ -198,10 +198,18 @@ ProjectFill::ProjectFill(const Project& project, const ProjectFillSettings& sett
             break;
         }
     }
-    // The pieces already placed, by their true outlines where they lie.
+    // The pieces already placed, by their true outlines where they lie. One
+    // wholly off the region cannot come near a filled piece, and counting
+    // it would take its area off the free area the counter shows.
+    const nesting::Box region = nesting::boxOf(mProblem.region);
     for (const PlacedPiece& p : project.placed) {
         Ring r = outerRing(p.working);
-        if (!r.empty())
+        if (r.empty())
+            continue;
+        const nesting::Box b = nesting::boxOf(r);
+        const bool apart = b.minX > region.maxX || b.maxX < region.minX || b.minY > region.maxY ||
+                           b.maxY < region.minY || nesting::ringDistance(mProblem.region, r) > 0;
+        if (!apart)
             mProblem.obstacles.push_back(std::move(r));
     }
 
