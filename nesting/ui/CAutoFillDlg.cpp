@@ -352,6 +352,8 @@ void CAutoFillDlg::refresh() {
     mGap->setEnabled(!mThread);
 }
 
+void CAutoFillDlg::reject() { discard(); }
+
 void CAutoFillDlg::closeEvent(QCloseEvent* event) {
     // Closing the panel loses nothing of the project: the proposal goes.
     discard();

@@ -83,6 +83,10 @@ signals:
     /// The fill has ended (finished, stopped or cut by its time limit).
     void fillEnded();
 
+public slots:
+    /// Escape: as Discard.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -90,6 +90,15 @@ TEST(AutoFillPanel, StopKeepsAValidLayoutAndDiscardChangesNothing) {
     EXPECT_TRUE(s.canvas.workspace()->fillPreview().empty());
     EXPECT_EQ(s.bytes(), before) << "Discard changed the project";
     EXPECT_FALSE(s.panel->isVisible());
+
+    // Escape in the panel, the fill still running, is a Discard too.
+    s.panel->show();
+    ASSERT_TRUE(s.panel->start());
+    ASSERT_TRUE(waitFor([&] { return s.panel->updates() > 0; }));
+    QTest::keyClick(s.panel.get(), Qt::Key_Escape);
+    EXPECT_FALSE(s.panel->running());
+    EXPECT_TRUE(s.canvas.workspace()->fillPreview().empty());
+    EXPECT_EQ(s.bytes(), before);
 }
 
 TEST(AutoFillPanel, AcceptAddsOneUndoStepAndTheSettingsAreKept) {
