@@ -80,6 +80,31 @@ TEST(OperatorAutoFill, FillStopAcceptAndOneUndo) {
     EXPECT_EQ(main.project().placed.size(), 1u) << "Ctrl+Z did not take the fill back in one step";
     EXPECT_EQ(completedCount(main.project()), countedBefore);
     screenshot("undone");
+
+    // The canvas menu offers it too: nothing in hand, the placed piece
+    // selected, right click on it, "自动填充"; Discard leaves the layout.
+    auto px = [&](double x, double y) {
+        const PointPx p = canvas->view().toPx({x, y});
+        return QPoint(p.x, p.y);
+    };
+    doubleClick(canvas, px(900, 700), Qt::RightButton);
+    ASSERT_TRUE(main.project().selection.none());
+    press(canvas, px(20, 20));
+    move(canvas, px(500, 300));
+    move(canvas, px(700, 450));
+    release(canvas, px(700, 450));
+    ASSERT_EQ(canvas->workspace()->selection().size(), 1u) << "the rubber band selected nothing";
+    click(canvas, px(250, 200), Qt::RightButton);
+    ASSERT_TRUE(pickMenuEntry(canvas->contextMenu(), CITSViewDlg::kAutoFillCommand))
+        << "no 自动填充 in the canvas menu";
+    ASSERT_TRUE(waitFor([&] { return panel->isVisible() && panel->updates() > 0; }))
+        << "the menu entry started no fill";
+    screenshot("from-the-menu");
+    clickButton(panel->button(CAutoFillDlg::kDiscard));
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(canvas->workspace()->fillPreview().empty());
+    EXPECT_EQ(main.project().placed.size(), 1u);
+    EXPECT_EQ(completedCount(main.project()), countedBefore);
 }
 
 } // namespace
