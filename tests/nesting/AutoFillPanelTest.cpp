@@ -14,6 +14,8 @@
 #include "workspace/ui/CITSViewDlg.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QTest>
@@ -124,6 +126,23 @@ TEST(AutoFillPanel, AcceptAddsOneUndoStepAndTheSettingsAreKept) {
     ini.SetPath(s.state.settingsPath());
     EXPECT_DOUBLE_EQ(ini.ReadReal("layout_set", "autofill_s", 0), 1);
     EXPECT_DOUBLE_EQ(ini.ReadReal("layout_set", "autofill_gap", 0), 3);
+
+    // A drawing's own turns are kept under its file name; another drawing
+    // keeps the default, and what is no list of turns is not taken.
+    auto* drawing = s.panel->findChild<QComboBox*>(QString::number(CAutoFillDlg::kDrawing));
+    auto* turns = s.panel->findChild<QComboBox*>(QString::number(CAutoFillDlg::kTurns));
+    ASSERT_EQ(drawing->count(), 2);
+    drawing->setCurrentIndex(1);
+    emit drawing->activated(1);
+    turns->setEditText(QStringLiteral("90 / 0"));
+    emit turns->lineEdit()->editingFinished();
+    EXPECT_EQ(ini.ReadString(CAutoFillDlg::kTurnsSection, "lining.dxf", ""), "90,0");
+    turns->setEditText(QStringLiteral("sideways"));
+    emit turns->lineEdit()->editingFinished();
+    EXPECT_EQ(turns->currentText(), QStringLiteral("90,0"));
+    drawing->setCurrentIndex(0);
+    emit drawing->activated(0);
+    EXPECT_EQ(turns->currentText(), QStringLiteral("0,180"));
 }
 
 TEST(AutoFillPanel, NothingLeftToPlaceIsSaid) {

@@ -108,6 +108,12 @@ TEST(ProjectFill, ReadsTheProblemFromTheProject) {
         EXPECT_TRUE(found) << q.x << ", " << q.y;
     }
 
+    // A drawing's own turns stand before the default.
+    ProjectFillSettings own;
+    own.drawingTurns = {{0, 90}};
+    EXPECT_EQ(ProjectFill(f.project, own).problem().types[0].rotations,
+              (std::vector<double>{0, 90}));
+
     // A piece lying wholly off the hide is no obstacle.
     PieceNode away = f.project.drawings[0].pieces[1];
     translatePiece(away, 600, 100);
