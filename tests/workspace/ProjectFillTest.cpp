@@ -136,6 +136,25 @@ TEST(ProjectFill, ReadsTheProblemFromTheProject) {
     EXPECT_FALSE(fill.matches(f.project));
 }
 
+TEST(ProjectFill, TurnsAsTyped) {
+    const struct {
+        const char* text;
+        std::vector<double> turns;
+        const char* shown;
+    } cases[] = {
+        {"0,180", {0, 180}, "0,180"},
+        {" 90 / 0 ;270", {90, 0, 270}, "90,0,270"},
+        {"0,0,180", {0, 180}, "0,180"},
+        {"22.5", {22.5}, "22.5"},
+        {"360,-90,abc", {}, ""},
+        {"", {}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parseTurns(c.text), c.turns) << c.text;
+        EXPECT_EQ(formatTurns(parseTurns(c.text)), c.shown) << c.text;
+    }
+}
+
 TEST(ProjectFill, AcceptedFillKeepsQuantitiesFeetAndTheGap) {
     FillFixture f;
     const ProjectFill fill = f.problem();
