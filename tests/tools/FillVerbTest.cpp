@@ -5,6 +5,7 @@
 #include "nesting/core/LayoutCheck.h"
 #include "nesting/core/NestInstance.h"
 #include "tools/common/SamplePieces.h"
+#include "workspace/core/ProjectFill.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -172,6 +173,49 @@ TEST_F(FillVerb, FillsASavedProjectAndSavesIt) {
         EXPECT_EQ(fileBytes(c.file), before) << c.file;
     }
     EXPECT_EQ(fileBytes(path), saved);
+}
+
+TEST_F(FillVerb, FillsTheHideBesideTheProjectAndNeedsItRead) {
+    // A 500 x 400 mm hide with a defect in its middle; eight pieces to cut.
+    plaquet::Project project;
+    project.drawings.push_back(plaquet::sample::drawing("/models/tab.dxf", {{"Tab", 60, 40}}));
+    project.drawings[0].counts[0].setLeftPlanned(4);
+    project.drawings[0].counts[0].setRightPlanned(4);
+    project.leather.hide.outline = {{0, 0}, {500, 0}, {500, 400}, {0, 400}};
+    const plaquet::RingMm defect = {{200, 150}, {300, 150}, {300, 250}, {200, 250}};
+    project.leather.zones = {{plaquet::ZoneKind::Defect, defect}};
+    const std::string path = (dir / "hide.plq").string();
+    ASSERT_EQ(plaquet::writeProjectWithHide(path, project, true), "");
+    ASSERT_TRUE(fs::exists(plaquet::hideFilePath(path)));
+
+    const ToolRun r = run("--project " + path + " --seconds 2 --threads 1 --rounds 1 --gap 3");
+    ASSERT_EQ(r.status, 0) << r.out;
+    plaquet::Project filled;
+    std::string note;
+    ASSERT_EQ(plaquet::readProjectWithHide(path, true, filled, note), "");
+    EXPECT_EQ(note, "");
+    ASSERT_EQ(filled.placed.size(), 8u);
+    EXPECT_TRUE(filled.leather == project.leather) << "the hide file lost its content";
+    Ring hide, hole;
+    for (const auto& p : project.leather.hide.outline)
+        hide.push_back({p.x, p.y});
+    for (const auto& p : defect)
+        hole.push_back({p.x, p.y});
+    for (const plaquet::PlacedPiece& piece : filled.placed) {
+        const Ring outline = plaquet::ProjectFill::outerRing(piece.working);
+        EXPECT_GE(ringDistance(outline, hole), 2.99);
+        for (const Pt& q : outline)
+            EXPECT_GE(distanceToBoundary(hide, q), 2.99);
+        EXPECT_TRUE(pointInRing(hide, outline.front()));
+    }
+
+    // A side file that cannot be read: no fill without the hide, no write.
+    std::ofstream(plaquet::hideFilePath(path), std::ios::trunc) << "garbage\n";
+    const std::string before = fileBytes(path);
+    const ToolRun bad = run("--project " + path + " --seconds 1 --threads 1");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("hide file was not read"), std::string::npos) << bad.out;
+    EXPECT_EQ(fileBytes(path), before);
 }
 
 } // namespace
