@@ -51,10 +51,12 @@ CAutoFillDlg::CAutoFillDlg(CITSViewDlg& canvas, AppState& state, QWidget* parent
     mSeconds->setValue(std::clamp(state.settings.autofill_s, 1.0, 3600.0));
     mGap = new QDoubleSpinBox(this);
     mGap->setObjectName(QString::number(kGap));
-    mGap->setRange(0, 50);
+    // As hand placement keeps at least 0.1 mm: pieces that touch would be
+    // refused when the proposal is accepted.
+    mGap->setRange(0.1, 50);
     mGap->setDecimals(1);
     mGap->setSingleStep(0.5);
-    mGap->setValue(std::clamp(state.settings.autofill_gap, 0.0, 50.0));
+    mGap->setValue(std::clamp(state.settings.autofill_gap, 0.1, 50.0));
     mDrawing = new QComboBox(this);
     mDrawing->setObjectName(QString::number(kDrawing));
     mTurns = new QComboBox(this);

@@ -133,7 +133,7 @@ int fillVerb(const std::vector<std::string>& args) {
         else if (a == "--para")
             para = value();
         else if (a == "--gap")
-            projectSettings.gapMm = numberArg(a, value(), 0, 100);
+            projectSettings.gapMm = numberArg(a, value(), 0.1, 100);
         else if (a == "--turns") {
             projectSettings.turns = parseTurns(value());
             if (projectSettings.turns.empty())
