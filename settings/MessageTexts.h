@@ -58,6 +58,11 @@ inline constexpr int32_t kHideFileNotRead = 100272;  ///< opened without its hid
 inline constexpr int32_t kHideUtilisation = 100273;  ///< status line label: use of the usable hide
 inline constexpr int32_t kDetectingHide = 100274;
 inline constexpr int32_t kHideFound = 100275;        ///< %1 area in m², %2 holes
+inline constexpr int32_t kFillCounter = 100350;      ///< %1 placed of %2 pieces, %3 % of the free area
+inline constexpr int32_t kNothingToFill = 100351;
+inline constexpr int32_t kFilling = 100352;
+inline constexpr int32_t kFillEnded = 100353;
+inline constexpr int32_t kFillAccepted = 100354;     ///< %1 pieces added
 inline constexpr int32_t kAbout = 101;                ///< "关于 Plaquet(&A)..." system menu entry
 
 /// Every id above.
@@ -113,6 +118,11 @@ inline constexpr int32_t kAll[] = {
     kHideUtilisation,
     kDetectingHide,
     kHideFound,
+    kFillCounter,
+    kNothingToFill,
+    kFilling,
+    kFillEnded,
+    kFillAccepted,
 };
 
 } // namespace plaquet::textid
