@@ -333,7 +333,10 @@ StripSqueeze::Outcome StripSqueeze::run(const std::vector<Piece>& start, double 
         double least = std::numeric_limits<double>::infinity();
         int idle = 0;
         bool done = false;
-        while (moves < moveBudget && idle < kPatience) {
+        // An attempt begun runs to its end (no overlap left, or patience
+        // spent), up to a hard cap.
+        const int cap = moves + 2 * moveBudget;
+        while (moves < cap && idle < kPatience) {
             const std::vector<Search::Overlap> over = s.overlaps();
             if (over.empty()) {
                 done = true;
@@ -360,7 +363,7 @@ StripSqueeze::Outcome StripSqueeze::run(const std::vector<Piece>& start, double 
             for (size_t k = order.size(); k > 1; --k)
                 std::swap(order[k - 1], order[s.rng.below(static_cast<int>(k))]);
             for (int i : order) {
-                if (moves >= moveBudget || stopped())
+                if (moves >= cap || stopped())
                     break;
                 s.move(i);
                 ++moves;
@@ -372,7 +375,7 @@ StripSqueeze::Outcome StripSqueeze::run(const std::vector<Piece>& start, double 
             out.pieces = s.p;
             out.end = endOf(s.p);
             out.shorter = true;
-        } else if (moves < moveBudget && !stopped()) {
+        } else if (moves < cap && !stopped()) {
             out.cut = std::max(out.cut * 0.8, kLeastCut); // given up: cut less next time
         }
     }

@@ -35,8 +35,9 @@ public:
     };
 
     /// From `start`, a layout without overlaps: cuts the strip by `cut` of its
-    /// length, moves pieces until no two overlap, and again, for `moveBudget`
-    /// piece moves (a fixed amount of work for a seed) or until `stopped`.
+    /// length, moves pieces until no two overlap (or it gives up), and again
+    /// while fewer than `moveBudget` piece moves were made (a fixed amount of
+    /// work for a seed) or until `stopped`.
     Outcome run(const std::vector<Piece>& start, double cut, uint64_t seed, int moveBudget,
                 const std::function<bool()>& stopped) const;
 
