@@ -5,8 +5,8 @@
 // radius, so pushing two pieces apart lowers it smoothly. Circles leave the
 // thin parts of a piece uncovered, so the exact contour test decides whether
 // two pieces overlap at all; an overlap the circles do not see counts a small
-// amount that still falls as their circles move apart. Zero means no overlap,
-// exactly.
+// amount that still falls as their circles or their boxes move apart. Zero
+// means no overlap, exactly.
 #include "nesting/core/StripSqueeze.h"
 
 #include "libs/linefunc/ContoursOverlap.h"
@@ -112,7 +112,20 @@ double StripSqueeze::pairOverlap(int va, double xa, double ya, int vb, double xb
     if (!deep && !ContoursOverlap(B.contour, A.contour, xa - xb, ya - yb))
         return 0;
     const double least = kFade * std::min(a.unit, b.unit);
-    return least * least + sum;
+    if (deep)
+        return least * least + sum;
+    // An overlap no circle sees: the share of the boxes that overlap still
+    // falls as the pieces part.
+    const Box& ab = A.box;
+    const Box& bb = B.box;
+    const double ox = std::min(ab.maxX + xa, bb.maxX + xb) - std::max(ab.minX + xa, bb.minX + xb);
+    const double oy = std::min(ab.maxY + ya, bb.maxY + yb) - std::max(ab.minY + ya, bb.minY + yb);
+    const double areaA = (ab.maxX - ab.minX) * (ab.maxY - ab.minY);
+    const double areaB = (bb.maxX - bb.minX) * (bb.maxY - bb.minY);
+    return least * least *
+               (1 +
+                std::max(ox, 0.0) * std::max(oy, 0.0) / std::max(std::min(areaA, areaB), 1e-12)) +
+           sum;
 }
 
 double StripSqueeze::endOf(const std::vector<Piece>& pieces) const {
