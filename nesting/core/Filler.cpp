@@ -2,8 +2,8 @@
 // and slides each piece into contact, then rounds of ruin and recreate on
 // every thread (remove the pieces in a window, fill the window again from the
 // pieces still to place, keep the result when it holds at least as much).
-// In a strip problem the length is cut step by step and the same moves bring
-// the pieces that no longer fit back in.
+// In a strip problem the overlap search of StripSqueeze cuts the length step
+// by step (the ruin and recreate moves do it where that search cannot run).
 #include "nesting/core/FreeSpace.h"
 #include "nesting/core/NestProblem.h"
 #include "nesting/core/Random.h"
