@@ -271,7 +271,7 @@ TEST(Fill, StripIsValidAndShorterThanTheFirstLayout) {
     EXPECT_LE(r.length, first);
     EXPECT_NEAR(r.freeArea, r.length * 100, 1e-9);
     // The first layout holds 64 %; three rounds of the overlap search bring
-    // the turned pieces together to 86 %.
+    // the turned pieces together to 85 %.
     EXPECT_GT(r.placedArea / r.freeArea, 0.8);
 }
 
