@@ -471,7 +471,11 @@ FillResult fill(const NestProblem& problem, const FillOptions& options) {
                 if (stopped() || (problem.strip && allPlaced(s)))
                     break;
                 engine.iterate(s, rng);
-                if (k % 8 == 7)
+                // Strips cut by the old way need the waiting pieces back
+                // anywhere; on a hide the scan of the whole hide for every
+                // waiting piece took three quarters of the time and gained
+                // less than the moves it took the place of.
+                if (problem.strip && k % 8 == 7)
                     engine.insertMore(s, Direction{});
             }
         };

@@ -174,11 +174,20 @@ struct StripSqueeze::Search {
         return b.maxX - b.minX <= limit && b.maxY - b.minY <= sq.mHeight;
     }
 
+    // The largest offset that keeps `extent` + offset at or below `edge`, as
+    // the exact tests add them.
+    static double upTo(double edge, double extent) {
+        double v = edge - extent;
+        while (v + extent > edge)
+            v = std::nextafter(v, -std::numeric_limits<double>::infinity());
+        return v;
+    }
+
     // Brings (x, y) into the strip for the variant.
     void clamp(int vi, double& x, double& y) const {
         const Box& b = var(vi).box;
-        x = std::clamp(x, -b.minX, std::max(-b.minX, limit - b.maxX));
-        y = std::clamp(y, -b.minY, std::max(-b.minY, sq.mHeight - b.maxY));
+        x = std::clamp(x, -b.minX, std::max(-b.minX, upTo(limit, b.maxX)));
+        y = std::clamp(y, -b.minY, std::max(-b.minY, upTo(sq.mHeight, b.maxY)));
     }
 
     // The weighted overlap of piece i as variant vi at (x, y); stops adding
@@ -343,6 +352,7 @@ StripSqueeze::Outcome StripSqueeze::run(const std::vector<Piece>& start, double 
             break; // as short as the widest piece
         s.p = out.pieces;
         s.cutTo(limit, out.end);
+        ++moves; // every attempt counts, so that the budget always ends
         double least = std::numeric_limits<double>::infinity();
         int idle = 0;
         bool done = false;
