@@ -18,7 +18,7 @@ constexpr int kShown[] = {
     CBlockInfo::kImport,   CBlockInfo::kExport,     CBlockInfo::kExportCut,
     CBlockInfo::kNew,      CBlockInfo::kSave,       CBlockInfo::kOpen,
     CBlockInfo::kSettings, CBlockInfo::kPhotograph, CBlockInfo::kExportDrawing,
-    CBlockInfo::kProjection, CBlockInfo::kDetectHide};
+    CBlockInfo::kProjection, CBlockInfo::kDetectHide, CBlockInfo::kAutoFill};
 constexpr int kShownCount = static_cast<int>(std::size(kShown));
 
 } // namespace
@@ -49,6 +49,7 @@ CBlockInfo::CBlockInfo(QWidget* mainWindow) : QWidget(mainWindow), mMainWindow(m
     // Its caption says what a press does: show or hide the projection.
     connect(make(kProjection, 0, 0), &QPushButton::clicked, this, &CBlockInfo::projectionToggled);
     connect(make(kDetectHide, 0, 0), &QPushButton::clicked, this, &CBlockInfo::hideToolRequested);
+    connect(make(kAutoFill, 0, 0), &QPushButton::clicked, this, &CBlockInfo::autoFillRequested);
 }
 
 QPushButton* CBlockInfo::button(int id) const {

@@ -31,6 +31,7 @@ public:
         kPhotograph = 1087,
         kExportDrawing = 1241, ///< "导出DXF/SVG": the layout as DXF and SVG files
         kDetectHide = 1242,    ///< "识别皮料": the hide tools, finding the hide on the photograph
+        kAutoFill = 1270,      ///< "自动填充": fill the rest with the pieces still to cut
     };
 
     /// Posts its commands to `mainWindow`, which is also its parent.
@@ -51,6 +52,7 @@ signals:
     /// "显示投影" / "隐藏投影".
     void projectionToggled();
     void hideToolRequested();
+    void autoFillRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -19,6 +19,7 @@
 #include "io/ui/CSumInfoDlg.h"
 #include "io/ui/CTransFormDlg.h"
 #include "io/ui/CompanionLink.h"
+#include "nesting/ui/CAutoFillDlg.h"
 #include "platform/qt/PostedMessage.h"
 #include "platform/qt/TextIds.h"
 #include "platform/TextCodec.h"
@@ -422,6 +423,9 @@ bool CPlaquetDlg::saveBeforeLeaving() {
 }
 
 void CPlaquetDlg::afterProjectReplaced() {
+    // A fill proposes pieces of the project that went: it ends unaccepted.
+    if (mExtras && mExtras->autoFill())
+        mExtras->autoFill()->discard();
     mCanvas->layoutChanged();
     mLibrary->refresh();
     refreshProperties();

@@ -7,6 +7,7 @@
 #include "io/core/MaterialUse.h"
 #include "io/core/RecoveryStore.h"
 #include "leather/ui/CHideToolDlg.h"
+#include "nesting/ui/CAutoFillDlg.h"
 #include "settings/MessageTexts.h"
 #include "platform/TextCodec.h"
 #include "settings/AppState.h"
@@ -63,6 +64,27 @@ MainWindowExtras::MainWindowExtras(CPlaquetDlg& window) : QObject(&window), mWin
             &MainWindowExtras::exportDrawings);
     connect(mWindow.toolbar(), &CBlockInfo::hideToolRequested, this,
             &MainWindowExtras::openHideTools);
+    connect(mWindow.toolbar(), &CBlockInfo::autoFillRequested, this,
+            &MainWindowExtras::openAutoFill);
+    connect(mWindow.canvas(), &CITSViewDlg::autoFillRequested, this,
+            &MainWindowExtras::openAutoFill);
+}
+
+CAutoFillDlg* MainWindowExtras::openAutoFill() {
+    if (!mAutoFill) {
+        mAutoFill = new CAutoFillDlg(*mWindow.canvas(), appState(), &mWindow);
+        mAutoFill->setObjectName(QStringLiteral("autoFill"));
+        // Beside the layout, under the properties panel, not over the pieces.
+        mAutoFill->adjustSize();
+        const QPoint corner(mWindow.width() - mAutoFill->width() - 12,
+                            mWindow.height() - mAutoFill->height() - 40);
+        mAutoFill->move(mWindow.mapToGlobal(corner));
+    }
+    mAutoFill->show();
+    mAutoFill->raise();
+    if (!mAutoFill->running())
+        mAutoFill->start();
+    return mAutoFill;
 }
 
 CHideToolDlg* MainWindowExtras::openHideTools() {

@@ -21,6 +21,7 @@ namespace plaquet {
 
 class CPlaquetDlg;
 class CHideToolDlg;
+class CAutoFillDlg;
 
 class MainWindowExtras : public QObject {
     Q_OBJECT
@@ -44,6 +45,10 @@ public:
     /// hide on the photograph under the layout.
     CHideToolDlg* openHideTools();
     CHideToolDlg* hideTools() const { return mHideTool; }
+    /// "自动填充" (toolbar and canvas menu): shows the fill panel (made once)
+    /// and starts filling the rest with the pieces still to cut.
+    CAutoFillDlg* openAutoFill();
+    CAutoFillDlg* autoFill() const { return mAutoFill; }
 
     /// Starts recovery copies in `folder` every `autosaveSeconds` (0 or less:
     /// none). Start-up then calls offerRecovery.
@@ -73,6 +78,7 @@ private:
     QTimer* mTimer = nullptr;
     std::unique_ptr<RecoveryWriter> mWriter;
     CHideToolDlg* mHideTool = nullptr;
+    CAutoFillDlg* mAutoFill = nullptr;
 };
 
 } // namespace plaquet

@@ -52,13 +52,18 @@ inline constexpr int32_t kNotCalibrated = 100343;
 inline constexpr int32_t kFilterSupported = 100344; ///< file dialogs: every readable kind
 inline constexpr int32_t kFilterOfType = 100345;    ///< file dialogs: "%1" names the kind
 inline constexpr int32_t kRecoverySetAside = 100346;
-inline constexpr int32_t kFilterFillSettings = 100350; ///< fill settings dialog: "*.ficfg"
+inline constexpr int32_t kFilterFillSettings = 100360; ///< fill settings dialog: "*.ficfg"
 inline constexpr int32_t kNoPhotograph = 100270;     ///< "识别皮料" without a photograph
 inline constexpr int32_t kNoHideFound = 100271;      ///< the reason follows
 inline constexpr int32_t kHideFileNotRead = 100272;  ///< opened without its hide; the reason follows
 inline constexpr int32_t kHideUtilisation = 100273;  ///< status line label: use of the usable hide
 inline constexpr int32_t kDetectingHide = 100274;
 inline constexpr int32_t kHideFound = 100275;        ///< %1 area in m², %2 holes
+inline constexpr int32_t kFillCounter = 100350;      ///< %1 placed of %2 pieces, %3 % of the free area
+inline constexpr int32_t kNothingToFill = 100351;
+inline constexpr int32_t kFilling = 100352;
+inline constexpr int32_t kFillEnded = 100353;
+inline constexpr int32_t kFillAccepted = 100354;     ///< %1 pieces added
 inline constexpr int32_t kAbout = 101;                ///< "关于 Plaquet(&A)..." system menu entry
 
 /// Every id above.
@@ -115,6 +120,11 @@ inline constexpr int32_t kAll[] = {
     kHideUtilisation,
     kDetectingHide,
     kHideFound,
+    kFillCounter,
+    kNothingToFill,
+    kFilling,
+    kFillEnded,
+    kFillAccepted,
 };
 
 } // namespace plaquet::textid

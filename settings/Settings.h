@@ -39,6 +39,11 @@ struct Settings {
     int32_t sort_size = 0;
     int32_t check_area = 0;
     double min_area = 10;
+    /// "自动填充": time limit (seconds), least gap (mm) and the turns a
+    /// drawing without turns of its own allows (degrees, "0,180").
+    double autofill_s = 30;
+    double autofill_gap = 2;
+    std::string autofill_turns = "0,180";
     /// iconv name of the narrow code page of record texts; read, never written.
     std::string ansi_code_page = "GBK";
 

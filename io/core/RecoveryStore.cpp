@@ -1,6 +1,7 @@
 // Writing, finding and setting aside the recovery copy.
 #include "io/core/RecoveryStore.h"
 
+#include "io/core/HideFile.h"
 #include "io/core/ProjectFile.h"
 #include "platform/AtomicFile.h"
 
@@ -86,7 +87,9 @@ std::string RecoveryStore::write(const Project& snapshot, const std::string& ori
     // A path that holds a line break cannot go into the note; such a
     // project is recovered as one never saved.
     const bool oneLine = originalPath.find_first_of("\r\n") == std::string::npos;
-    std::string reason = writeProjectFile(copyPath(), snapshot, true);
+    // The hide and its zones go beside the copy as they go beside a saved
+    // project; a copy without them would lose the operator's outline work.
+    std::string reason = writeProjectWithHide(copyPath(), snapshot, true);
     if (!reason.empty())
         return reason;
     std::ostringstream note;
@@ -96,9 +99,11 @@ std::string RecoveryStore::write(const Project& snapshot, const std::string& ori
 
 bool RecoveryStore::remove() const {
     std::error_code ec;
+    const std::string hide = hideFilePath(copyPath());
     fs::remove(copyPath(), ec);
+    fs::remove(hide, ec);
     fs::remove(notePath(), ec);
-    return !fs::exists(copyPath(), ec) && !fs::exists(notePath(), ec);
+    return !fs::exists(copyPath(), ec) && !fs::exists(hide, ec) && !fs::exists(notePath(), ec);
 }
 
 RecoveryStore::Found RecoveryStore::inspect() const {
@@ -117,7 +122,10 @@ RecoveryStore::Found RecoveryStore::inspect() const {
             return found;
         }
     }
-    std::string reason = readProjectFile(copyPath(), true, found.project);
+    // A side file that does not belong to the copy is left unread, as when a
+    // project is opened; the layout is still worth offering.
+    std::string sideNote;
+    std::string reason = readProjectWithHide(copyPath(), true, found.project, sideNote);
     if (!reason.empty()) {
         found.finding = Finding::Damaged;
         found.reason = reason;
@@ -144,6 +152,9 @@ std::string RecoveryStore::setAside(int64_t now, std::string* movedTo) const {
     fs::rename(copyPath(), copy, ec);
     if (ec)
         return copyPath() + ": " + ec.message();
+    const std::string hide = hideFilePath(copyPath());
+    if (fs::exists(hide, ec))
+        fs::rename(hide, hideFilePath(copy.string()), ec);
     if (fs::exists(notePath()))
         fs::rename(notePath(), fs::path(setAsideFolder()) / (stem + ".note"), ec);
     if (movedTo)

@@ -2,10 +2,12 @@
 // and slides each piece into contact, then rounds of ruin and recreate on
 // every thread (remove the pieces in a window, fill the window again from the
 // pieces still to place, keep the result when it holds at least as much).
-// In a strip problem the length is cut step by step and the same moves bring
-// the pieces that no longer fit back in.
+// In a strip problem the overlap search of StripSqueeze cuts the length step
+// by step (the ruin and recreate moves do it where that search cannot run).
 #include "nesting/core/FreeSpace.h"
 #include "nesting/core/NestProblem.h"
+#include "nesting/core/Random.h"
+#include "nesting/core/StripSqueeze.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,24 +25,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kIterationsPerRound = 24;
 // Rounds without success before a strip's length is cut by less.
 constexpr int kStripPatience = 6;
-
-class Random {
-public:
-    explicit Random(uint64_t seed) : mState(seed) {}
-    uint64_t next() {
-        // splitmix64
-        uint64_t z = (mState += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-    double uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
-
-private:
-    uint64_t mState;
-};
+// Strips: piece moves of one thread in one round of the overlap search per
+// piece, and the most pieces it takes on (its pair weights grow with the
+// square).
+constexpr int kSqueezeMovesPerPiece = 400;
+constexpr int kSqueezeMostPieces = 1500;
 
 struct Direction {
     bool xMajor = true; // columns (x outer) or rows (y outer)
@@ -94,6 +83,7 @@ public:
 
     const FreeSpace& space() const { return mSpace; }
     const std::vector<Variant>& variants() const { return mVariants; }
+    const std::vector<std::vector<int>>& variantsOf() const { return mVariantsOf; }
 
     // The first free position of the variant in the window in scan order,
     // slid against its neighbours.
@@ -411,21 +401,81 @@ FillResult fill(const NestProblem& problem, const FillOptions& options) {
         cutStrip(current, engine.variants(), solution.layout.rightEnd() * (1 - shrink));
 
     int round = 0;
-    while (!stopped() && (options.maxRounds <= 0 || round < options.maxRounds)) {
+    auto roundsLeft = [&] { return options.maxRounds <= 0 || round < options.maxRounds; };
+    auto seedOf = [&](int t) {
+        return options.seed * 0x100000001B3ull + static_cast<uint64_t>(round) * 7919u +
+               static_cast<uint64_t>(t) * 104729u;
+    };
+    if (problem.strip && allPlaced(solution) && total >= 2 && total <= kSqueezeMostPieces) {
+        // Strips: the overlap search from the first layout, every thread
+        // from the round's shortest layout; the shortest of a round (lowest
+        // thread on a tie) starts the next.
+        const StripSqueeze squeeze(engine.variants(), engine.variantsOf(), problem.stripHeight);
+        std::vector<StripSqueeze::Piece> pieces;
+        for (const Layout::Item& it : solution.layout.items())
+            if (it.variant >= 0)
+                pieces.push_back({it.variant, it.x, it.y});
+        double cut = shrink;
+        while (!stopped() && roundsLeft()) {
+            std::vector<StripSqueeze::Outcome> outs(threads);
+            auto run = [&](int t) {
+                outs[t] =
+                    squeeze.run(pieces, cut, seedOf(t), kSqueezeMovesPerPiece * total, stopTest);
+            };
+            std::vector<std::thread> pool;
+            for (int t = 1; t < threads; ++t)
+                pool.emplace_back(run, t);
+            run(0);
+            for (std::thread& th : pool)
+                th.join();
+            ++round;
+            int pick = 0;
+            for (int t = 1; t < threads; ++t)
+                if (outs[t].shorter && (!outs[pick].shorter || outs[t].end < outs[pick].end))
+                    pick = t;
+            cut = outs[pick].cut;
+            if (!outs[pick].shorter)
+                continue;
+            // The layout goes out only as the collision tests of the first
+            // layout accept it, piece by piece.
+            State next = engine.emptyState();
+            bool ok = true;
+            for (const StripSqueeze::Piece& q : outs[pick].pieces) {
+                if (!next.layout.fits(q.variant, q.x, q.y)) {
+                    ok = false;
+                    break;
+                }
+                const Variant& v = engine.variants()[q.variant];
+                --next.remaining[v.type * 2 + v.foot];
+                next.layout.add(q.variant, q.x, q.y);
+            }
+            if (!ok)
+                continue;
+            pieces = outs[pick].pieces;
+            solution = std::move(next);
+            report(solution, round, false);
+        }
+        report(solution, round, true);
+        return best;
+    }
+    while (!stopped() && roundsLeft()) {
         if (problem.strip && !allPlaced(solution))
             break; // not every piece fits the strip's height
         if (!problem.strip && allPlaced(current))
             break; // every piece is in: nothing left to improve
         std::vector<State> work(threads, current);
         auto run = [&](int t) {
-            Random rng(options.seed * 0x100000001B3ull + static_cast<uint64_t>(round) * 7919u +
-                       static_cast<uint64_t>(t) * 104729u);
+            Random rng(seedOf(t));
             State& s = work[t];
             for (int k = 0; k < kIterationsPerRound; ++k) {
                 if (stopped() || (problem.strip && allPlaced(s)))
                     break;
                 engine.iterate(s, rng);
-                if (k % 8 == 7)
+                // Strips cut by the old way need the waiting pieces back
+                // anywhere; on a hide the scan of the whole hide for every
+                // waiting piece took three quarters of the time and gained
+                // less than the moves it took the place of.
+                if (problem.strip && k % 8 == 7)
                     engine.insertMore(s, Direction{});
             }
         };

@@ -89,7 +89,8 @@ private:
 std::vector<Variant> makeVariants(const NestProblem& problem, double halfGap);
 
 /// The pieces placed so far over a FreeSpace, with a bucket index of their
-/// boxes and a count per grid cell of the placed circles that cover it.
+/// boxes and a count per grid cell of the placed circles that cover it (one
+/// more for a cell wholly outside the free space).
 class Layout {
 public:
     Layout(const FreeSpace& space, const std::vector<Variant>& variants);

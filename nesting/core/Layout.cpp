@@ -10,7 +10,11 @@ namespace plaquet::nesting {
 
 Layout::Layout(const FreeSpace& space, const std::vector<Variant>& variants)
     : mSpace(&space), mVariants(&variants) {
+    // Cells wholly outside the free space count as covered once for good:
+    // the quick reject reads one array.
     mCovered.assign(static_cast<size_t>(space.cols()) * space.rows(), 0);
+    for (size_t c = 0; c < mCovered.size(); ++c)
+        mCovered[c] = space.state(static_cast<int>(c)) == FreeSpace::kOutside ? 1 : 0;
     double size = 0;
     for (const Variant& v : variants)
         size = std::max(size, std::max(v.box.maxX - v.box.minX, v.box.maxY - v.box.minY));
@@ -109,8 +113,7 @@ bool Layout::fits(int variant, double x, double y) const {
     // Quick rejects: a point of the piece in a cell wholly outside the free
     // space or wholly under a placed piece's circle.
     for (const Pt& p : v.samples) {
-        const int cell = mSpace->cellOf(p.x + x, p.y + y);
-        if (mSpace->state(cell) == FreeSpace::kOutside || mCovered[cell] != 0)
+        if (mCovered[mSpace->cellOf(p.x + x, p.y + y)] != 0)
             return false;
     }
     // Neighbours by their boxes; two circles that overlap settle it.

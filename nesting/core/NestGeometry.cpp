@@ -183,7 +183,8 @@ double ringDistance(const Ring& a, const Ring& b) {
     return std::sqrt(best);
 }
 
-std::vector<Circle> inscribedCircles(const Ring& ring, int maxCount, double precision) {
+std::vector<Circle> inscribedCircles(const Ring& ring, int maxCount, double precision,
+                                     double leastShare, double leastRadius) {
     std::vector<Circle> circles;
     if (ring.size() < 3 || maxCount <= 0)
         return circles;
@@ -235,7 +236,7 @@ std::vector<Circle> inscribedCircles(const Ring& ring, int maxCount, double prec
         for (double y = box.minY + step / 2; y < box.maxY; y += step)
             if (pointInRing(ring, {x, y}))
                 samples.push_back({x, y, distanceToBoundary(ring, {x, y})});
-    const double least = std::max(circles.front().r / 3, 1.0);
+    const double least = std::max(circles.front().r * leastShare, leastRadius);
     while (static_cast<int>(circles.size()) < maxCount) {
         Circle pick{0, 0, 0};
         for (const Circle& s : samples) {

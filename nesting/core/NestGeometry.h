@@ -43,7 +43,8 @@ double ringDistance(const Ring& a, const Ring& b);
 /// The pole of inaccessibility (the inside point farthest from the boundary,
 /// to `precision`) as the first circle, then up to `maxCount - 1` further
 /// circles, each the largest inside the ring and outside the earlier ones,
-/// while they stay useful (at least a third of the first and 1 mm).
-std::vector<Circle> inscribedCircles(const Ring& ring, int maxCount, double precision = 0.25);
+/// while they stay useful (at least `leastShare` of the first and `leastRadius`).
+std::vector<Circle> inscribedCircles(const Ring& ring, int maxCount, double precision = 0.25,
+                                     double leastShare = 1.0 / 3, double leastRadius = 1.0);
 
 } // namespace plaquet::nesting

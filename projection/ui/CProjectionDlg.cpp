@@ -361,6 +361,8 @@ void CProjectionDlg::paintInto(QPainter& p, const QRect& target) {
             hand.fillColor = mFill->colorFor(narrowToUtf8(c.name()), narrowToUtf8(c.sizeText()));
         }
     }
+    if (mWorkspace)
+        painter.drawFillPreview(p, mWorkspace->fillPreview());
     painter.drawHand(p, scene, hand);
     if (mWorkspace && mWorkspace->leatherTool() == LeatherTool::DrawZone && mHavePointer) {
         const LeatherEditor& e = mWorkspace->leatherEditor();

@@ -288,6 +288,18 @@ void ProjectorPainter::drawPlaced(QPainter& p, const ProjectorScene& scene, size
     }
 }
 
+void ProjectorPainter::drawFillPreview(QPainter& p, const std::vector<PlacedPiece>& pieces) const {
+    if (pieces.empty())
+        return;
+    const TraceLimits limits = TraceLimits::outputRange(mMap.block());
+    const DeviceClip clip(p);
+    p.save();
+    p.setOpacity(0.6);
+    for (const PlacedPiece& piece : pieces)
+        drawOutline(p, piece.working, 0, 0, limits, 2, &kFillPreviewRgb);
+    p.restore();
+}
+
 void ProjectorPainter::drawHand(QPainter& p, const ProjectorScene& scene, const HandState& hand) const {
     const TraceLimits limits = TraceLimits::outputRange(mMap.block());
     const DeviceClip clip(p);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "model/OutlineRecords.h"
+#include "model/PlacedLayout.h"
 #include "projection/core/ContourTrace.h"
 #include "projection/core/FillBatch.h"
 #include "projection/core/FillColors.h"
@@ -30,6 +31,7 @@ inline QColor qColorFromRgb(uint32_t rgb) {
 }
 
 inline constexpr uint32_t kSelectionPenRgb = 14 << 16 | 116 << 8 | 251; // RGB(251, 116, 14)
+inline constexpr uint32_t kFillPreviewRgb = 255 << 16 | 160 << 8 | 0;    // RGB(0, 160, 255)
 
 /// What the static layer and the overlay read besides the grid.
 struct ProjectorScene {
@@ -68,6 +70,8 @@ public:
     void drawLeather(QPainter& p, const ProjectorScene& scene) const;
     /// The zone being drawn, on to the pointer (`to`, mm).
     void drawZoneDraft(QPainter& p, const RingMm& points, PointMm to, uint32_t rgb) const;
+    /// The layout a fill proposes, outlined see-through over the layout.
+    void drawFillPreview(QPainter& p, const std::vector<PlacedPiece>& pieces) const;
     /// Overlay step 1: the moving group, or the piece in hand with its label.
     void drawHand(QPainter& p, const ProjectorScene& scene, const HandState& hand) const;
 

@@ -194,63 +194,73 @@ NestProblem mixedHide() {
     return p;
 }
 
-TEST(Fill, SameSeedSameLayout) {
-    const NestProblem p = mixedHide();
-    FillOptions o = quick(2);
-    o.maxRounds = 3;
-    const FillResult a = fill(p, o);
-    const FillResult b = fill(p, o);
-    expectValid(p, a);
-    ASSERT_EQ(a.placements.size(), b.placements.size());
-    for (size_t i = 0; i < a.placements.size(); ++i) {
-        EXPECT_EQ(a.placements[i].type, b.placements[i].type);
-        EXPECT_EQ(a.placements[i].foot, b.placements[i].foot);
-        EXPECT_EQ(a.placements[i].rotation, b.placements[i].rotation);
-        EXPECT_EQ(a.placements[i].dx, b.placements[i].dx);
-        EXPECT_EQ(a.placements[i].dy, b.placements[i].dy);
-    }
-    EXPECT_EQ(a.rounds, 3);
-}
-
-TEST(Fill, StopLeavesAValidLayout) {
-    const NestProblem p = mixedHide();
-    std::atomic<bool> stop{false};
-    FillOptions o = quick(2);
-    o.maxRounds = 0; // until Stop
-    o.stop = &stop;
-    std::atomic<int> reports{0};
-    o.progress = [&](const FillProgress& pr) {
-        ++reports;
-        EXPECT_TRUE(checkLayout(p, pr.placements).feasible);
-    };
-    // Stop a little after the first layout, during the rounds.
-    std::thread stopper([&] {
-        while (reports == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        stop = true;
-    });
-    const auto start = std::chrono::steady_clock::now();
-    const FillResult r = fill(p, o);
-    stopper.join();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 300.0); // a round ends soon after Stop, never at the time limit
-    EXPECT_TRUE(r.finished);
-    EXPECT_GE(reports, 2); // the first layout and the final one
-    expectValid(p, r);
-    EXPECT_GT(r.placedPieces, 0);
-}
-
-TEST(Fill, StripIsValidAndShorterThanTheFirstLayout) {
+// Pieces that interlock only when turned against each other: a bottom-left
+// pass leaves gaps between them, the overlap search closes them.
+NestProblem interlockingStrip() {
     NestProblem p;
     p.strip = true;
     p.stripHeight = 100;
     p.types = {type("a", {{0, 0}, {40, 0}, {40, 40}, {0, 10}}, 8, 0, {0, 90, 180, 270}),
                type("b", {{0, 0}, {30, 0}, {15, 50}}, 8, 0, {0, 180})};
+    return p;
+}
+
+TEST(Fill, SameSeedSameLayout) {
+    // A strip round is longer: one is enough to show the overlap search repeats.
+    for (const auto& [p, rounds] : {std::pair{mixedHide(), 3}, {interlockingStrip(), 1}}) {
+        FillOptions o = quick(2);
+        o.maxRounds = rounds;
+        const FillResult a = fill(p, o);
+        const FillResult b = fill(p, o);
+        expectValid(p, a);
+        ASSERT_EQ(a.placements.size(), b.placements.size());
+        for (size_t i = 0; i < a.placements.size(); ++i) {
+            EXPECT_EQ(a.placements[i].type, b.placements[i].type);
+            EXPECT_EQ(a.placements[i].foot, b.placements[i].foot);
+            EXPECT_EQ(a.placements[i].rotation, b.placements[i].rotation);
+            EXPECT_EQ(a.placements[i].dx, b.placements[i].dx);
+            EXPECT_EQ(a.placements[i].dy, b.placements[i].dy);
+        }
+        EXPECT_EQ(a.rounds, rounds);
+    }
+}
+
+TEST(Fill, StopLeavesAValidLayout) {
+    for (const NestProblem& p : {mixedHide(), interlockingStrip()}) {
+        std::atomic<bool> stop{false};
+        FillOptions o = quick(2);
+        o.maxRounds = 0; // until Stop
+        o.stop = &stop;
+        std::atomic<int> reports{0};
+        o.progress = [&](const FillProgress& pr) {
+            ++reports;
+            EXPECT_TRUE(checkLayout(p, pr.placements).feasible);
+        };
+        // Stop a little after the first layout, during the rounds.
+        std::thread stopper([&] {
+            while (reports == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stop = true;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const FillResult r = fill(p, o);
+        stopper.join();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 300.0); // a round ends soon after Stop, never at the time limit
+        EXPECT_TRUE(r.finished);
+        EXPECT_GE(reports, 2); // the first layout and the final one
+        expectValid(p, r);
+        EXPECT_GT(r.placedPieces, 0);
+    }
+}
+
+TEST(Fill, StripIsValidAndShorterThanTheFirstLayout) {
+    const NestProblem p = interlockingStrip();
     double first = 0;
     FillOptions o = quick(2);
-    o.maxRounds = 20;
+    o.maxRounds = 3;
     o.progress = [&](const FillProgress& pr) {
         if (first == 0)
             first = pr.length;
@@ -260,6 +270,9 @@ TEST(Fill, StripIsValidAndShorterThanTheFirstLayout) {
     EXPECT_EQ(r.placedPieces, 16);
     EXPECT_LE(r.length, first);
     EXPECT_NEAR(r.freeArea, r.length * 100, 1e-9);
+    // The first layout holds 64 %; three rounds of the overlap search bring
+    // the turned pieces together to 85 %.
+    EXPECT_GT(r.placedArea / r.freeArea, 0.8);
 }
 
 TEST(Fill, HideFromTheSharedTestData) {

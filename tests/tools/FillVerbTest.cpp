@@ -1,7 +1,11 @@
 // plaquet-tool fill: a small hide filled and its result file read back and
-// checked; a strip's density; wrong or unreadable input refused with one line.
+// checked; a strip's density; wrong or unreadable input refused with one line;
+// a saved project filled and saved, and left as it was when it cannot be.
+#include "io/core/HideFile.h"
 #include "nesting/core/LayoutCheck.h"
 #include "nesting/core/NestInstance.h"
+#include "tools/common/SamplePieces.h"
+#include "workspace/core/ProjectFill.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -111,6 +115,107 @@ TEST_F(FillVerb, RefusesBadInput) {
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << " -> " << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     }
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST_F(FillVerb, FillsASavedProjectAndSavesIt) {
+    // Two pieces, two per foot each, one placed by hand beforehand.
+    plaquet::Project project;
+    project.drawings.push_back(plaquet::sample::drawing(
+        "/models/small.dxf", {{"Vamp", 220, 140}, {"Tab", 60, 40}}));
+    for (plaquet::PieceCount& c : project.drawings[0].counts) {
+        c.setLeftPlanned(2);
+        c.setRightPlanned(2);
+    }
+    plaquet::PieceNode full = project.drawings[0].pieces[0];
+    project.placed.add(plaquet::PlacedPiece::make(full, 0, 0, 1));
+    project.drawings[0].counts[0].setLeftCompleted(1);
+    const std::string path = (dir / "small.plq").string();
+    ASSERT_EQ(plaquet::writeProjectWithHide(path, project, true), "");
+
+    const ToolRun r = run("--project " + path + " --seconds 2 --threads 1 --rounds 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto summary = nlohmann::json::parse(r.out);
+    EXPECT_EQ(summary["added"].get<int>(), 7);
+    plaquet::Project filled;
+    std::string note;
+    ASSERT_EQ(plaquet::readProjectWithHide(path, true, filled, note), "");
+    ASSERT_EQ(filled.placed.size(), 8u);
+    EXPECT_TRUE(filled.placed[0] == project.placed[0]) << "the hand-placed piece moved";
+    for (const plaquet::PieceCount& c : filled.drawings[0].counts) {
+        EXPECT_EQ(c.leftCompleted(), 2);
+        EXPECT_EQ(c.rightCompleted(), 2);
+    }
+
+    // Nothing left to place, a file that is no project, no file: a clear
+    // line, and nothing written.
+    const std::string saved = fileBytes(path);
+    const std::string junk = write("junk.plq", "not a project");
+    const struct {
+        std::string file;
+        const char* says;
+    } cases[] = {
+        {path, "nothing to fill"},
+        {junk, "cannot be read"},
+        {(dir / "gone.plq").string(), "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = fileBytes(c.file);
+        const ToolRun bad = run("--project " + c.file + " --seconds 1 --threads 1");
+        EXPECT_EQ(bad.status, 1) << c.file;
+        EXPECT_NE(bad.out.find(c.says), std::string::npos) << bad.out;
+        EXPECT_EQ(fileBytes(c.file), before) << c.file;
+    }
+    EXPECT_EQ(fileBytes(path), saved);
+}
+
+TEST_F(FillVerb, FillsTheHideBesideTheProjectAndNeedsItRead) {
+    // A 500 x 400 mm hide with a defect in its middle; eight pieces to cut.
+    plaquet::Project project;
+    project.drawings.push_back(plaquet::sample::drawing("/models/tab.dxf", {{"Tab", 60, 40}}));
+    project.drawings[0].counts[0].setLeftPlanned(4);
+    project.drawings[0].counts[0].setRightPlanned(4);
+    project.leather.hide.outline = {{0, 0}, {500, 0}, {500, 400}, {0, 400}};
+    const plaquet::RingMm defect = {{200, 150}, {300, 150}, {300, 250}, {200, 250}};
+    project.leather.zones = {{plaquet::ZoneKind::Defect, defect}};
+    const std::string path = (dir / "hide.plq").string();
+    ASSERT_EQ(plaquet::writeProjectWithHide(path, project, true), "");
+    ASSERT_TRUE(fs::exists(plaquet::hideFilePath(path)));
+
+    const ToolRun r = run("--project " + path + " --seconds 2 --threads 1 --rounds 1 --gap 3");
+    ASSERT_EQ(r.status, 0) << r.out;
+    plaquet::Project filled;
+    std::string note;
+    ASSERT_EQ(plaquet::readProjectWithHide(path, true, filled, note), "");
+    EXPECT_EQ(note, "");
+    ASSERT_EQ(filled.placed.size(), 8u);
+    EXPECT_TRUE(filled.leather == project.leather) << "the hide file lost its content";
+    Ring hide, hole;
+    for (const auto& p : project.leather.hide.outline)
+        hide.push_back({p.x, p.y});
+    for (const auto& p : defect)
+        hole.push_back({p.x, p.y});
+    for (const plaquet::PlacedPiece& piece : filled.placed) {
+        const Ring outline = plaquet::ProjectFill::outerRing(piece.working);
+        EXPECT_GE(ringDistance(outline, hole), 2.99);
+        for (const Pt& q : outline)
+            EXPECT_GE(distanceToBoundary(hide, q), 2.99);
+        EXPECT_TRUE(pointInRing(hide, outline.front()));
+    }
+
+    // A side file that cannot be read: no fill without the hide, no write.
+    std::ofstream(plaquet::hideFilePath(path), std::ios::trunc) << "garbage\n";
+    const std::string before = fileBytes(path);
+    const ToolRun bad = run("--project " + path + " --seconds 1 --threads 1");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("hide file was not read"), std::string::npos) << bad.out;
+    EXPECT_EQ(fileBytes(path), before);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // offscreen platform) and saves screenshots, for machines without a display.
 #include "CalibrationDemo.h"
 #include "DialogShots.h"
+#include "FillDemo.h"
 #include "HideDemo.h"
 #include "LayoutDemo.h"
 #include "ProjectorDemo.h"
@@ -70,6 +71,8 @@ int main(int argc, char** argv) {
     if (plaquet::runCalibrationDemo(dlg, outDir) != 0)
         return 1;
     if (plaquet::runHideDemo(dlg, outDir) != 0)
+        return 1;
+    if (plaquet::runFillDemo(dlg, outDir) != 0)
         return 1;
     return plaquet::exportToCompanion(dlg, outDir, companionOut);
 }

@@ -21,7 +21,7 @@ constexpr int16_t kExportedMark = 9;
 
 } // namespace
 
-bool isExported(const PlacedPiece& p);
+bool isExported(const PlacedPiece& p); // also LayoutWorkspaceFill.cpp
 bool isExported(const PlacedPiece& p) {
     return (!p.full.layers.empty() && p.full.layers.front().exportedMark() == kExportedMark) ||
            (!p.working.layers.empty() && p.working.layers.front().exportedMark() == kExportedMark);
@@ -404,6 +404,7 @@ void LayoutWorkspace::layoutReplaced() {
     mShapes.clear();
     mSelected.clear();
     mHistory.clear();
+    mFillPreview.clear();
 }
 
 void LayoutWorkspace::piecesMoved(const std::vector<size_t>& indices) {
@@ -642,7 +643,7 @@ void LayoutWorkspace::removePlaced(size_t i) {
     if (i >= placed.size())
         return;
     const PlacementRecord& r = placed[i].record;
-    mHistory.push_back({placed[i]});
+    mHistory.push_back({{placed[i]}});
     if (!(mOptions.flagExport && isExported(placed[i])))
         addCompleted(r.drawingIndex(), r.pieceIndex(), r.foot(), -1);
     erasePlaced({i});
@@ -697,6 +698,7 @@ void LayoutWorkspace::clearAll() {
     mGroupMoveKind = 0;
     mProject.drawings.clear();
     mHistory.clear();
+    mFillPreview.clear();
     mProject.placed.clear();
     mSelected.clear();
     mCopies.clear();

@@ -111,6 +111,18 @@ public:
     /// The hide, its zones or the pieces' grades changed.
     void leatherChanged() { mObstaclesValid = false; }
 
+    // --- filling the rest ("自动填充") ------------------------------------
+    /// The layout a fill proposes, drawn over the layout until accepted or
+    /// discarded; not part of the project.
+    void setFillPreview(std::vector<PlacedPiece> pieces);
+    const std::vector<PlacedPiece>& fillPreview() const { return mFillPreview; }
+    /// Adds the pieces as placements, each counted for its foot as a hand
+    /// placement counts it, as one step that one undo takes back. A piece
+    /// whose drawing entry is gone, whose foot has nothing left to place or
+    /// that overlaps the layout as it now stands is left out. Ends the
+    /// preview; returns how many were added.
+    size_t acceptFill(std::vector<PlacedPiece> pieces);
+
     // --- the hide and its zones -----------------------------------------
     LeatherEditor& leatherEditor() { return mLeather; }
     const LeatherEditor& leatherEditor() const { return mLeather; }
@@ -146,6 +158,7 @@ public:
     const std::vector<size_t>& selection() const { return mSelected; }
     /// New copies following the mouse (groupMoveKind 1).
     const std::vector<PlacedPiece>& movingCopies() const { return mCopies; }
+    /// Steps Ctrl+Z can take back: removals, and accepted fills.
     size_t removalHistorySize() const { return mHistory.size(); }
     bool rubberBandActive() const { return mRubberBand; }
     bool modified() const { return mModified; }
@@ -215,6 +228,8 @@ private:
     void erasePlaced(const std::vector<size_t>& indices);
     void piecesMoved(const std::vector<size_t>& indices);
     void addCompleted(int drawing, int piece, int foot, int delta);
+    /// Takes an accepted fill back out (LayoutWorkspaceFill.cpp).
+    void undoFill(const std::vector<PlacedPiece>& pieces);
 
     // Selection and group commands (LayoutWorkspaceGroups.cpp).
     std::vector<PlacedPiece*> selectedPieces();
@@ -251,7 +266,13 @@ private:
     // Pieces being re-placed as they were when the move began, to put back
     // exactly on cancel.
     std::vector<PlacedPiece> mMoveOrigin;
-    std::deque<std::vector<PlacedPiece>> mHistory;
+    /// A removal (its pieces come back) or an accepted fill (its pieces go).
+    struct HistoryStep {
+        std::vector<PlacedPiece> pieces;
+        bool added = false;
+    };
+    std::deque<HistoryStep> mHistory;
+    std::vector<PlacedPiece> mFillPreview;
     int64_t mLastChangeTime = 0;
     bool mModified = false;
 

@@ -384,7 +384,7 @@ void LayoutWorkspace::deleteSelection() {
         snapshot.push_back(p);
     }
     erasePlaced(std::vector<size_t>(mSelected));
-    mHistory.push_back(std::move(snapshot));
+    mHistory.push_back({std::move(snapshot)});
     for (const auto& [kind, count] : kinds)
         addCompleted(std::get<0>(kind), std::get<1>(kind),
                      std::get<2>(kind) ? PlacementRecord::kFootRight : 0, -count);
@@ -506,9 +506,13 @@ void LayoutWorkspace::undo() {
     }
     if (mHistory.empty())
         return;
-    std::vector<PlacedPiece> snapshot = std::move(mHistory.back());
+    HistoryStep step = std::move(mHistory.back());
     mHistory.pop_back();
-    for (PlacedPiece& p : snapshot) {
+    if (step.added) {
+        undoFill(step.pieces);
+        return;
+    }
+    for (PlacedPiece& p : step.pieces) {
         p.updateBox();
         const PlacementRecord r = p.record;
         if (appendPlaced(std::move(p)))

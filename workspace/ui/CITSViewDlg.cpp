@@ -18,6 +18,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPainterPath>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -34,6 +35,8 @@ const QColor kOverlayColor(0, 255, 0);
 const QColor kSelectionPen(251, 116, 14);
 const QColor kRubberBand(255, 0, 0);
 const QColor kOutsidePen(220, 0, 0); ///< a placed piece that crosses the frame
+const QColor kFillPreviewBrush(0, 140, 255, 90); ///< a fill's proposal, see-through
+const QColor kFillPreviewPen(0, 90, 220, 220);
 
 } // namespace
 
@@ -57,6 +60,11 @@ CITSViewDlg::CITSViewDlg(const AppState& state, QWidget* parent) : QWidget(paren
             serve();
         });
     }
+    // Beside the layout commands: fill the rest around what is placed.
+    mMenu->addSeparator();
+    QAction* fill = mMenu->addAction(QStringLiteral("自动填充"));
+    fill->setData(kAutoFillCommand);
+    connect(fill, &QAction::triggered, this, &CITSViewDlg::autoFillRequested);
 
     mTimer = new QTimer(this);
     mTimer->setInterval(kRepaintMs);
@@ -196,6 +204,8 @@ void CITSViewDlg::serve(bool fromMouseMove) {
             // back) or too short to be a real caption.
             for (QAction* a : mMenu->actions()) {
                 int id = a->data().toInt();
+                if (a->isSeparator())
+                    continue;
                 QString t = QString::fromStdString(mState.text(id));
                 int minLength = id == 32774 ? 3 : 2;
                 if (t != QString::number(id) && t.size() >= minLength)
@@ -406,7 +416,38 @@ QString CITSViewDlg::hoverText() const {
     return QString::fromStdU32String(label);
 }
 
+void CITSViewDlg::drawFillPreview(QPainter& painter) {
+    // The layout a fill proposes, see-through over the photograph: the
+    // closed contours filled (holes left open), then the outlines.
+    const std::vector<PlacedPiece>& pieces = mWorkspace->fillPreview();
+    if (pieces.empty())
+        return;
+    const CanvasView& v = mView;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const PlacedPiece& p : pieces)
+        for (const auto& layer : p.working.layers)
+            for (const auto& contour : layer.contours) {
+                if (contour.segments.size() < 2 || contour.mark() == 1.0)
+                    continue;
+                QPolygonF polygon;
+                for (const SegmentNode& s : contour.segments)
+                    polygon << QPointF(v.pxX(s.x0()), v.pxY(s.y0()));
+                polygon << polygon.front();
+                path.addPolygon(polygon);
+            }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, kFillPreviewBrush);
+    painter.setPen(QPen(kFillPreviewPen, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+    painter.restore();
+}
+
 void CITSViewDlg::drawDynamic(QPainter& painter) {
+    if (mWorkspace)
+        drawFillPreview(painter);
     if (mWorkspace && mWorkspace->leatherTool() != LeatherTool::None)
         drawLeatherEditing(painter, *mWorkspace, mView, mMouse, mState.zoneColors);
     if (!mWorkspace || !mMouseMoved)

@@ -105,6 +105,8 @@ public:
     /// Counts paints (the repaint policy is tested on it).
     int paintCount() const { return mPaintCount; }
     QMenu* contextMenu() const { return mMenu; }
+    /// The context menu's entry "自动填充" (its data is this id).
+    static constexpr int kAutoFillCommand = 1270;
     /// Runs one tick of the repaint timer (the timer calls it every 33 ms).
     void repaintTick();
 
@@ -127,6 +129,8 @@ signals:
     void propertiesRefreshRequested();
     /// A numbered command for the main window (add rectangle, F3, F5).
     void mainWindowMessage(int number);
+    /// "自动填充" from the context menu.
+    void autoFillRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -142,6 +146,7 @@ private:
     void rebuildStaticLayer(const QSize& size, qreal dpr);
     void drawStaticLayer(QPainter& painter);
     void drawDynamic(QPainter& painter);
+    void drawFillPreview(QPainter& painter);
     QString hoverText() const;
     void drawStatusLine(QPainter& painter);
     /// Carries out what the engine asked for; moves only mark for the timer.

@@ -222,3 +222,36 @@ TEST(Recovery, WriterKeepsTheNewestSnapshotAndDiscardRemovesTheCopy) {
     EXPECT_NE(blocked.lastError(), "");
     EXPECT_EQ(blocked.written(), 0u);
 }
+
+TEST(Recovery, TheHideAndItsZonesComeBackWithTheCopyAndGoWithIt) {
+    TempDir dir;
+    RecoveryStore store(dir.file("recovery"));
+    Project project = childProject();
+    project.leather.hide.outline = {{0, 0}, {900, 0}, {900, 600}, {0, 600}};
+    project.leather.hide.holes.push_back({{100, 100}, {120, 100}, {120, 120}});
+    project.leather.zones.push_back({ZoneKind::Defect, {{400, 300}, {430, 300}, {430, 330}}});
+    project.leather.setGrade(0, 0, AcceptedGrade::AOnly);
+    const std::string hide = store.copyPath() + ".hide";
+
+    ASSERT_EQ(store.write(project, "", 1000), "");
+    RecoveryStore::Found found = store.inspect();
+    ASSERT_EQ(found.finding, RecoveryStore::Finding::Offer);
+    expectSameLayout(found.project, project);
+    EXPECT_EQ(found.project.leather, project.leather);
+
+    // Set aside, the side file goes along with its copy.
+    std::string movedTo;
+    ASSERT_EQ(store.setAside(7000, &movedTo), "");
+    EXPECT_FALSE(fs::exists(hide));
+    EXPECT_TRUE(fs::exists(movedTo + ".hide"));
+
+    // A layout without a hide written over one with it leaves no stale side
+    // file, and removing the copy takes the side file too.
+    ASSERT_EQ(store.write(project, "", 1000), "");
+    ASSERT_EQ(store.write(childProject(), "", 1001), "");
+    EXPECT_FALSE(fs::exists(hide));
+    EXPECT_TRUE(store.inspect().project.leather.empty());
+    ASSERT_EQ(store.write(project, "", 1002), "");
+    EXPECT_TRUE(store.remove());
+    EXPECT_FALSE(fs::exists(hide));
+}

@@ -115,7 +115,7 @@ TEST_F(FillDialog, NameModeShowsTheNameListAndExportAddsTheExtension) {
     // The file dialog offers the fill files under a label in the interface
     // language.
     QString filter;
-    texts.add(100350, "填充设置文件");
+    texts.add(100360, "填充设置文件");
     CFillSetDlg::chooseFile = [&](QWidget*, bool, const QString& f) {
         filter = f;
         return target;

@@ -152,6 +152,32 @@ TEST(CProjectionDlg, APlacementDrawsOnlyTheNewPieceAndGivesTheFullLayersPixels) 
     EXPECT_EQ(removed, full());
 }
 
+TEST(CProjectionDlg, AFillProposalShowsOverTheLayoutUntilItEnds) {
+    Station s(true);
+    const QImage plain = s.projector->grabFrame();
+    // A proposed Vamp in the middle of the table, not placed.
+    PieceNode vamp = s.project.drawings[0].pieces[0];
+    scaleOffset(vamp.layers, 1, 1, 500, 400);
+    s.canvas.workspace()->setFillPreview({PlacedPiece::make(vamp, 0, 0, 1)});
+    s.canvas.applyWorkspaceRequests();
+    const QImage shown = s.projector->grabFrame();
+    EXPECT_NE(shown, plain) << "the proposal is not projected";
+    const auto px = s.projector->map().mapWithOffsets(510, 400 + 35);
+    ASSERT_TRUE(px);
+    bool blue = false; // its outline, near its left edge
+    for (int dx = -12; dx <= 12 && !blue; ++dx)
+        for (int dy = -12; dy <= 12 && !blue; ++dy) {
+            const QColor c = shown.pixelColor(px->x + dx, px->y + dy);
+            blue = c.blue() > 120 && c.red() < 60;
+        }
+    EXPECT_TRUE(blue) << "no proposal outline near the piece's left edge";
+    EXPECT_EQ(s.projector->cacheState(), 0) << "a proposal is overlay, not layout";
+    EXPECT_TRUE(s.project.placed.empty());
+    s.canvas.workspace()->setFillPreview({});
+    s.canvas.applyWorkspaceRequests();
+    EXPECT_EQ(s.projector->grabFrame(), plain);
+}
+
 TEST(CProjectionDlg, PlacementPanelsAndUnavailableProjection) {
     Station s(true);
     // Two 640 px projectors from x 0: the whole width, full refresh.

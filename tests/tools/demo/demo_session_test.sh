@@ -26,7 +26,7 @@ sleep 1
     exit 1
 }
 cat "$work/demo.log"
-for f in main_window.png demo_layout.plq projector.png main_window_photo.png; do
+for f in main_window.png demo_layout.plq projector.png main_window_photo.png fill.png; do
     [ -f "$out/$f" ] || { echo "missing $out/$f" >&2; exit 1; }
 done
 [ "$(grep -c "no companion cutting program is running; the layout was not exported" "$work/demo.log")" -eq 1 ]
