@@ -27,8 +27,8 @@ void appendCubic(std::vector<LineSegment>& out, const double (&p)[8]) {
 
 } // namespace
 
-void PieceShape::add(const PieceNode& piece) {
-    std::vector<LineSegment> lines;
+std::vector<std::vector<LineSegment>> closedContourLines(const PieceNode& piece) {
+    std::vector<std::vector<LineSegment>> out;
     for (const auto& layer : piece.layers)
         for (const auto& contour : layer.contours) {
             const auto& segs = contour.segments;
@@ -38,7 +38,7 @@ void PieceShape::add(const PieceNode& piece) {
                                std::fabs(segs.back().y1() - segs.front().y0());
             if (!(gap <= kClosedWithinMm))
                 continue;
-            lines.clear();
+            std::vector<LineSegment>& lines = out.emplace_back();
             for (size_t i = 0; i < segs.size(); ++i) {
                 const SegmentNode& s = segs[i];
                 if (s.kind() == SegmentNode::kCurveStart && i + 1 < segs.size() &&
@@ -52,8 +52,13 @@ void PieceShape::add(const PieceNode& piece) {
                 }
                 lines.push_back({s.x0(), s.y0(), s.x1(), s.y1()});
             }
-            mContours.emplace_back(lines);
         }
+    return out;
+}
+
+void PieceShape::add(const PieceNode& piece) {
+    for (const std::vector<LineSegment>& lines : closedContourLines(piece))
+        mContours.emplace_back(lines);
 }
 
 bool PieceShape::overlaps(const PieceShape& other, double dx, double dy) const {

@@ -10,14 +10,17 @@
 
 namespace plaquet {
 
+/// The contours of `piece` that count in overlap tests (not marked as text,
+/// more than one segment, closed within 1 mm: |dx| + |dy| from the last end
+/// to the first start), each as line segments, curves followed as 16 lines.
+std::vector<std::vector<LineSegment>> closedContourLines(const PieceNode& piece);
+
 class PieceShape {
 public:
     PieceShape() = default;
     explicit PieceShape(const PieceNode& piece) { add(piece); }
 
-    /// Adds the piece's contours that count: not marked as text, more than
-    /// one segment, and closed within 1 mm (|dx| + |dy| from the last end to
-    /// the first start). Curves are followed as short lines.
+    /// Adds the piece's contours that count (closedContourLines).
     void add(const PieceNode& piece);
     bool empty() const { return mContours.empty(); }
 

@@ -4,6 +4,7 @@
 
 #include "model/RingOperations.h"
 #include "workspace/core/PieceGeometry.h"
+#include "workspace/core/PieceShape.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,56 +18,26 @@ namespace {
 using nesting::Pt;
 using nesting::Ring;
 
-constexpr double kClosedWithinMm = 1.0; // as the overlap test of the placement decision
-constexpr int kCurvePieces = 16;
 constexpr int64_t kMostCopies = 100000;
 
 // The closed, unmarked contours of a piece as point rings (curves cut into
 // short lines), the way the placement decision sees the piece.
 std::vector<Ring> closedRings(const PieceNode& piece) {
     std::vector<Ring> rings;
-    for (const auto& layer : piece.layers)
-        for (const auto& contour : layer.contours) {
-            const auto& segs = contour.segments;
-            if (contour.mark() == 1.0 || segs.size() < 2)
-                continue;
-            const double gap = std::fabs(segs.back().x1() - segs.front().x0()) +
-                               std::fabs(segs.back().y1() - segs.front().y0());
-            if (!(gap <= kClosedWithinMm))
-                continue;
-            Ring ring;
-            for (size_t i = 0; i < segs.size(); ++i) {
-                const SegmentNode& s = segs[i];
-                if (s.kind() == SegmentNode::kCurveStart && i + 1 < segs.size() &&
-                    segs[i + 1].kind() == SegmentNode::kCurveEnd) {
-                    const SegmentNode& e = segs[i + 1];
-                    const double p[8] = {s.x0(), s.y0(), s.x1(), s.y1(),
-                                         e.x0(), e.y0(), e.x1(), e.y1()};
-                    for (int k = 0; k < kCurvePieces; ++k) {
-                        const double t = double(k) / kCurvePieces, u = 1 - t;
-                        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t,
-                                     d = t * t * t;
-                        ring.push_back({a * p[0] + b * p[2] + c * p[4] + d * p[6],
-                                        a * p[1] + b * p[3] + c * p[5] + d * p[7]});
-                    }
-                    ++i;
-                    continue;
-                }
-                ring.push_back({s.x0(), s.y0()});
-            }
-            // Repeated points say nothing and upset the offsets.
-            Ring clean;
-            for (const Pt& p : ring)
-                if (clean.empty() ||
-                    std::fabs(p.x - clean.back().x) + std::fabs(p.y - clean.back().y) > 1e-9)
-                    clean.push_back(p);
-            while (clean.size() > 1 && std::fabs(clean.front().x - clean.back().x) +
-                                               std::fabs(clean.front().y - clean.back().y) <=
-                                           1e-9)
-                clean.pop_back();
-            if (clean.size() >= 3 && std::fabs(nesting::signedArea(clean)) > 1e-9)
-                rings.push_back(std::move(clean));
-        }
+    for (const std::vector<LineSegment>& lines : closedContourLines(piece)) {
+        // Repeated points say nothing and upset the offsets.
+        Ring clean;
+        for (const LineSegment& l : lines)
+            if (clean.empty() ||
+                std::fabs(l.x0 - clean.back().x) + std::fabs(l.y0 - clean.back().y) > 1e-9)
+                clean.push_back({l.x0, l.y0});
+        while (clean.size() > 1 && std::fabs(clean.front().x - clean.back().x) +
+                                           std::fabs(clean.front().y - clean.back().y) <=
+                                       1e-9)
+            clean.pop_back();
+        if (clean.size() >= 3 && std::fabs(nesting::signedArea(clean)) > 1e-9)
+            rings.push_back(std::move(clean));
+    }
     return rings;
 }
 
