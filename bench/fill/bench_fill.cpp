@@ -41,6 +41,7 @@ struct Figures {
     bool ran = false;
     double share = 0; // of the free area, or density
     int pieces = 0, of = 0;
+    int rounds = 0;
     double seconds = 0;
     double firstSeconds = 0, firstShare = 0;
     bool valid = false;
@@ -108,11 +109,13 @@ void runOurs(benchmark::State& st, const std::string& name) {
         f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         st.SetIterationTime(f.seconds);
         f.of = r.totalPieces;
+        f.rounds = r.rounds;
         finish(f, *p, r.placements, r.placedArea);
     }
     st.counters["share_pct"] = f.share * 100;
     st.counters["pieces"] = f.pieces;
     st.counters["valid"] = f.valid;
+    st.counters["rounds"] = f.rounds;
 }
 
 #ifdef HAVE_LIBNEST2D

@@ -59,9 +59,13 @@ private:
         std::vector<Pole> poles;
         double unit = 1; // radius of the largest pole
         double size = 1; // the box's longer side
+        double weight = 1; // square root of the area
     };
     struct Search;
 
+    /// The depth-weighted sum over the pieces' circles (or the least amount
+    /// when only the exact test sees the overlap); 0 when they do not overlap.
+    double rawOverlap(int va, double xa, double ya, int vb, double xb, double yb) const;
     double pairOverlap(int va, double xa, double ya, int vb, double xb, double yb) const;
 
     const std::vector<Variant>* mVariants;
