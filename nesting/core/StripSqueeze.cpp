@@ -35,8 +35,8 @@ constexpr double kFade = 0.05;
 // How far beyond touching (in fades) two circles still count.
 constexpr double kReach = 20;
 // Candidate positions per move before the best is refined.
-constexpr int kSamples = 24;
-constexpr int kRefineEvaluations = 48;
+constexpr int kSamples = 48;
+constexpr int kRefineEvaluations = 96;
 // Passes over the overlapping pieces without a new least overlap before an
 // attempt at a length is given up.
 constexpr int kPatience = 300;
