@@ -537,10 +537,7 @@ double pieceArea(const NestProblem& problem, const Placement& p) {
 }
 
 double freeAreaOf(const NestProblem& problem) {
-    double a = std::fabs(signedArea(problem.region));
-    for (const Ring& o : problem.obstacles)
-        a -= std::fabs(signedArea(o));
-    return a;
+    return problem.strip ? 0 : uncoveredArea(problem.region, problem.obstacles);
 }
 
 } // namespace plaquet::nesting

@@ -87,9 +87,8 @@ FreeSpace::FreeSpace(const NestProblem& problem, double stripLength) : mHalf(pro
                     std::max(mBox.maxX, b.maxX), std::max(mBox.maxY, b.maxY)};
             mRegion.emplace_back(segmentsOf(r));
         }
-        mFreeArea = std::fabs(signedArea(problem.region));
+        mFreeArea = uncoveredArea(problem.region, problem.obstacles);
         for (const Ring& o : problem.obstacles) {
-            mFreeArea -= std::fabs(signedArea(o));
             for (Ring& g : mHalf > 0 ? offsetRing(o, mHalf) : std::vector<Ring>{o}) {
                 mObstacleBoxes.push_back(boxOf(g));
                 mObstacles.emplace_back(segmentsOf(g));

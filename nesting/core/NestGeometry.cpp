@@ -61,6 +61,99 @@ double signedArea(const Ring& ring) {
     return a / 2;
 }
 
+double uncoveredArea(const Ring& region, const std::vector<Ring>& cover) {
+    if (region.size() < 3)
+        return 0;
+    // Between two successive vertex heights every inside length changes
+    // linearly, so its value at the slab's middle times the slab's height is
+    // the slab's area. Each edge hands its crossing to the slabs it spans.
+    const Box rb = boxOf(region);
+    std::vector<const Ring*> rings = {&region};
+    for (const Ring& c : cover) {
+        if (c.size() < 3)
+            continue;
+        const Box b = boxOf(c);
+        if (b.maxX <= rb.minX || b.minX >= rb.maxX || b.maxY <= rb.minY || b.minY >= rb.maxY)
+            continue;
+        rings.push_back(&c);
+    }
+    std::vector<double> ys;
+    for (const Ring* r : rings)
+        for (const Pt& p : *r)
+            ys.push_back(p.y);
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    if (ys.size() < 2)
+        return 0;
+    const size_t slabs = ys.size() - 1;
+    auto slabRange = [&](const Pt& a, const Pt& b) {
+        const double lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+        const size_t k0 = std::lower_bound(ys.begin(), ys.end(), lo) - ys.begin();
+        const size_t k1 = std::lower_bound(ys.begin(), ys.end(), hi) - ys.begin();
+        return std::pair<size_t, size_t>(k0, k1); // slabs k0 .. k1 - 1
+    };
+    std::vector<size_t> start(slabs + 1, 0);
+    for (const Ring* r : rings)
+        for (size_t i = 0, j = r->size() - 1; i < r->size(); j = i++) {
+            const auto [k0, k1] = slabRange((*r)[j], (*r)[i]);
+            for (size_t k = k0; k < k1; ++k)
+                ++start[k + 1];
+        }
+    for (size_t k = 0; k < slabs; ++k)
+        start[k + 1] += start[k];
+    std::vector<std::pair<int, double>> hits(start.back()); // (ring, x) per slab
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
+    for (size_t ri = 0; ri < rings.size(); ++ri) {
+        const Ring& r = *rings[ri];
+        for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+            const Pt& a = r[j];
+            const Pt& b = r[i];
+            const auto [k0, k1] = slabRange(a, b);
+            for (size_t k = k0; k < k1; ++k) {
+                const double y = (ys[k] + ys[k + 1]) / 2;
+                hits[fill[k]++] = {static_cast<int>(ri),
+                                   a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y)};
+            }
+        }
+    }
+    std::vector<std::pair<double, double>> covered;
+    double area = 0;
+    for (size_t k = 0; k < slabs; ++k) {
+        auto* first = hits.data() + start[k];
+        auto* last = hits.data() + start[k + 1];
+        std::sort(first, last);
+        // The region's crossings come first (ring 0), in pairs per ring.
+        auto* regionEnd = first;
+        while (regionEnd != last && regionEnd->first == 0)
+            ++regionEnd;
+        covered.clear();
+        for (auto* h = regionEnd; h + 1 < last; h += 2)
+            covered.emplace_back(h->second, (h + 1)->second);
+        std::sort(covered.begin(), covered.end());
+        double length = 0;
+        for (auto* h = first; h + 1 < regionEnd; h += 2) {
+            double x0 = h->second;
+            const double x1 = (h + 1)->second;
+            // Walk the covers in order; `x0` is where the uncovered part resumes.
+            for (const auto& [c0, c1] : covered) {
+                if (c1 <= x0)
+                    continue;
+                if (c0 >= x1)
+                    break;
+                if (c0 > x0)
+                    length += c0 - x0;
+                x0 = std::max(x0, c1);
+                if (x0 >= x1)
+                    break;
+            }
+            if (x0 < x1)
+                length += x1 - x0;
+        }
+        area += length * (ys[k + 1] - ys[k]);
+    }
+    return area;
+}
+
 Box boxOf(const Ring& ring) {
     Box b{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
           -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};

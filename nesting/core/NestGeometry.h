@@ -23,6 +23,11 @@ struct Box {
 };
 
 double signedArea(const Ring& ring);
+/// Area of `region` that none of `cover` covers (each ring even-odd), however
+/// the covers overlap one another or reach past the region. Exact for
+/// straight edges, except where edges of two rings cross between two vertex
+/// heights (then off by a sliver).
+double uncoveredArea(const Ring& region, const std::vector<Ring>& cover);
 Box boxOf(const Ring& ring);
 /// Turned about (0, 0) by `degrees` counter-clockwise; quarter turns are exact.
 Ring rotated(const Ring& ring, double degrees);
