@@ -350,7 +350,30 @@ bool allPlaced(const State& s) {
 
 } // namespace
 
-FillResult fill(const NestProblem& problem, const FillOptions& options) {
+namespace {
+
+// An outline that crosses itself has no one inside: an obstacle of that kind
+// counts as its hull (which holds it under any reading), a piece of that kind
+// is not placed.
+NestProblem withoutSelfCrossings(const NestProblem& problem) {
+    NestProblem p = problem;
+    for (Ring& o : p.obstacles)
+        if (selfCrossing(o))
+            o = convexHull(o);
+    for (QualityZone& z : p.zones)
+        if (selfCrossing(z.outline))
+            z.outline = convexHull(z.outline);
+    for (PieceType& t : p.types)
+        if (selfCrossing(t.outline[0]) || selfCrossing(t.outline[1]))
+            t.quantity[0] = t.quantity[1] = 0;
+    return p;
+}
+
+} // namespace
+
+FillResult fill(const NestProblem& original, const FillOptions& options) {
+    const NestProblem cleaned = withoutSelfCrossings(original);
+    const NestProblem& problem = cleaned;
     const auto start = Clock::now();
     const auto deadline =
         start + std::chrono::duration_cast<Clock::duration>(

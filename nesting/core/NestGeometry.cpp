@@ -61,6 +61,77 @@ double signedArea(const Ring& ring) {
     return a / 2;
 }
 
+namespace {
+
+double cross(const Pt& o, const Pt& a, const Pt& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+bool segmentsMeet(const Pt& a, const Pt& b, const Pt& c, const Pt& d) {
+    if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
+        std::max(a.y, b.y) < std::min(c.y, d.y) || std::max(c.y, d.y) < std::min(a.y, b.y))
+        return false;
+    const double d1 = cross(a, b, c), d2 = cross(a, b, d);
+    const double d3 = cross(c, d, a), d4 = cross(c, d, b);
+    return ((d1 <= 0 && d2 >= 0) || (d1 >= 0 && d2 <= 0)) &&
+           ((d3 <= 0 && d4 >= 0) || (d3 >= 0 && d4 <= 0));
+}
+
+} // namespace
+
+bool selfCrossing(const Ring& ring) {
+    Ring r;
+    for (const Pt& p : ring)
+        if (r.empty() || p.x != r.back().x || p.y != r.back().y)
+            r.push_back(p);
+    while (r.size() > 1 && r.front().x == r.back().x && r.front().y == r.back().y)
+        r.pop_back();
+    const size_t n = r.size();
+    if (n < 4)
+        return n == 3 && cross(r[0], r[1], r[2]) == 0;
+    // Edges sorted by their left end; each is tested against the edges that
+    // start before it ends.
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    auto minX = [&](size_t i) { return std::min(r[i].x, r[(i + 1) % n].x); };
+    auto maxX = [&](size_t i) { return std::max(r[i].x, r[(i + 1) % n].x); };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return minX(a) < minX(b); });
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = order[k];
+        const double end = maxX(i);
+        for (size_t m = k + 1; m < n && minX(order[m]) <= end; ++m) {
+            const size_t j = order[m];
+            if ((i + 1) % n == j || (j + 1) % n == i)
+                continue; // neighbours share a corner
+            if (segmentsMeet(r[i], r[(i + 1) % n], r[j], r[(j + 1) % n]))
+                return true;
+        }
+    }
+    return false;
+}
+
+Ring convexHull(Ring pts) {
+    std::sort(pts.begin(), pts.end(),
+              [](const Pt& a, const Pt& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    if (pts.size() < 3)
+        return pts;
+    Ring h(2 * pts.size());
+    size_t k = 0;
+    for (const Pt& p : pts) {
+        while (k >= 2 && cross(h[k - 2], h[k - 1], p) <= 0)
+            --k;
+        h[k++] = p;
+    }
+    for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(h[k - 2], h[k - 1], pts[i - 1]) <= 0)
+            --k;
+        h[k++] = pts[i - 1];
+    }
+    h.resize(k - 1);
+    return h;
+}
+
 double uncoveredArea(const Ring& region, const std::vector<Ring>& cover) {
     if (region.size() < 3)
         return 0;

@@ -23,6 +23,11 @@ struct Box {
 };
 
 double signedArea(const Ring& ring);
+/// True when two edges of the ring that are not neighbours meet (the outline
+/// crosses or touches itself); repeated points are passed over.
+bool selfCrossing(const Ring& ring);
+/// The convex hull, counter-clockwise.
+Ring convexHull(Ring points);
 /// Area of `region` that none of `cover` covers (each ring even-odd), however
 /// the covers overlap one another or reach past the region. Exact for
 /// straight edges, except where edges of two rings cross between two vertex

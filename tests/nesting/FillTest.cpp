@@ -243,6 +243,37 @@ TEST(Fill, FreeAreaCountsEachCoveredPartOnce) {
     expectValid(p, r);
 }
 
+TEST(Fill, OutlinesThatCrossThemselves) {
+    const Ring bowTie = {{10, 77}, {60, 10}, {60, 30}, {10, 30}};
+    struct Case {
+        Ring ring;
+        bool crosses;
+    } cases[] = {
+        {rect(0, 0, 10, 10), false},
+        {{{0, 0}, {0, 0}, {10, 0}, {10, 10}, {10, 10}, {0, 10}, {0, 0}}, false}, // repeated points
+        {uShape(120, 100, 10), false},
+        {bowTie, true},
+        {{{0, 0}, {10, 0}, {5, 5}, {10, 10}, {0, 10}, {5, 5}}, true}, // touches itself
+        {{{0, 0}, {10, 0}, {10, 10}, {10, 5}, {0, 10}}, true},        // runs back on itself
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(selfCrossing(c.ring), c.crosses) << c.ring.size() << " points";
+
+    // A hand-placed bow-tie and a piece drawn as one: the layout keeps the
+    // gap from the whole bow-tie and leaves the crossing piece out.
+    NestProblem p;
+    p.gap = 2;
+    p.region = rect(0, 0, 200, 140);
+    p.obstacles = {bowTie};
+    p.types = {type("crossing", {{0, 0}, {20, 25}, {20, 10}, {5, 25}}, 3),
+               type("square", rect(0, 0, 15, 15), 20)};
+    const FillResult r = fill(p, quick());
+    expectValid(p, r);
+    EXPECT_GT(r.placedPieces, 10);
+    for (const Placement& pl : r.placements)
+        EXPECT_EQ(pl.type, 1);
+}
+
 TEST(Fill, StopLeavesAValidLayout) {
     for (const NestProblem& p : {mixedHide(), interlockingStrip()}) {
         std::atomic<bool> stop{false};

@@ -41,30 +41,6 @@ std::vector<Ring> closedRings(const PieceNode& piece) {
     return rings;
 }
 
-Ring convexHull(std::vector<Pt> pts) {
-    std::sort(pts.begin(), pts.end(),
-              [](const Pt& a, const Pt& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    if (pts.size() < 3)
-        return pts;
-    auto cross = [](const Pt& o, const Pt& a, const Pt& b) {
-        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-    };
-    Ring hull(2 * pts.size());
-    size_t k = 0;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0)
-            --k;
-        hull[k++] = pts[i];
-    }
-    for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
-        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0)
-            --k;
-        hull[k++] = pts[i - 1];
-    }
-    hull.resize(k - 1);
-    return hull;
-}
-
 Ring fromRingMm(const RingMm& ring) {
     Ring out;
     out.reserve(ring.size());
@@ -130,7 +106,7 @@ Ring ProjectFill::outerRing(const PieceNode& working) {
         std::vector<Pt> all;
         for (const Ring& r : rings)
             all.insert(all.end(), r.begin(), r.end());
-        outer = convexHull(std::move(all));
+        outer = nesting::convexHull(std::move(all));
     }
     if (nesting::signedArea(outer) < 0)
         std::reverse(outer.begin(), outer.end());
