@@ -57,8 +57,8 @@ private:
     struct Shape {
         int key = 0;
         std::vector<Pole> poles;
-        double unit = 1; // radius of the largest pole
-        double size = 1; // the box's longer side
+        double unit = 1;   // radius of the largest pole
+        double size = 1;   // the box's longer side
         double weight = 1; // square root of the area
     };
     struct Search;

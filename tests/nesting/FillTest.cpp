@@ -231,10 +231,12 @@ TEST(Fill, FreeAreaCountsEachCoveredPartOnce) {
     NestProblem p;
     p.gap = 2;
     p.region = rect(0, 0, 100, 100);
-    p.obstacles = {rect(90, 40, 110, 60),                        // 10 x 20 on the hide
-                   rect(20, 20, 30, 30), rect(25, 20, 35, 30),    // together 15 x 10
-                   rect(50, 50, 70, 70), {{55, 55}, {65, 55}, {60, 65}}, // 20 x 20
-                   {{70, 10}, {80, 20}, {70, 30}, {60, 20}}};     // 200 mm2
+    p.obstacles = {rect(90, 40, 110, 60), // 10 x 20 on the hide
+                   rect(20, 20, 30, 30),
+                   rect(25, 20, 35, 30), // together 15 x 10
+                   rect(50, 50, 70, 70),
+                   {{55, 55}, {65, 55}, {60, 65}},            // 20 x 20
+                   {{70, 10}, {80, 20}, {70, 30}, {60, 20}}}; // 200 mm2
     p.types = {type("square", rect(0, 0, 12, 12), 3)};
     const double expected = 10000 - 200 - 150 - 400 - 200;
     EXPECT_NEAR(freeAreaOf(p), expected, 1e-6);
