@@ -122,30 +122,6 @@ void runOurs(benchmark::State& st, const std::string& name) {
 namespace ln = libnest2d;
 constexpr double kScale = 1000; // libnest2d units per mm
 
-Ring hull(Ring pts) {
-    std::sort(pts.begin(), pts.end(),
-              [](const Pt& a, const Pt& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    if (pts.size() < 3)
-        return pts;
-    Ring h(2 * pts.size());
-    size_t k = 0;
-    auto cross = [](const Pt& o, const Pt& a, const Pt& b) {
-        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-    };
-    for (size_t i = 0; i < pts.size(); ++i) {
-        while (k >= 2 && cross(h[k - 2], h[k - 1], pts[i]) <= 0)
-            --k;
-        h[k++] = pts[i];
-    }
-    for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
-        while (k >= t && cross(h[k - 2], h[k - 1], pts[i - 1]) <= 0)
-            --k;
-        h[k++] = pts[i - 1];
-    }
-    h.resize(k - 1);
-    return h;
-}
-
 // Clockwise and closed, as libnest2d's Clipper back end takes polygons.
 ln::Item item(const Ring& convex) {
     ClipperLib::Path path;
@@ -183,7 +159,7 @@ std::vector<Ring> outsideSlices(const Ring& hide, const Box& box, double width) 
             for (const auto& q : r)
                 ring.push_back({q.X / kScale, q.Y / kScale});
             if (ring.size() >= 3)
-                out.push_back(hull(ring));
+                out.push_back(convexHull(ring));
         }
     }
     return out;
@@ -202,7 +178,7 @@ void runLibnest2d(benchmark::State& st, const std::string& name) {
         for (size_t t = 0; t < p->types.size(); ++t)
             for (int foot = 0; foot < 2; ++foot)
                 for (int k = 0; k < p->types[t].quantity[foot]; ++k) {
-                    items.push_back(item(hull(p->types[t].outline[foot])));
+                    items.push_back(item(convexHull(p->types[t].outline[foot])));
                     meaning.push_back({static_cast<int>(t), static_cast<Foot>(foot), 0, 0, 0});
                 }
         const size_t freeItems = items.size();
@@ -231,7 +207,7 @@ void runLibnest2d(benchmark::State& st, const std::string& name) {
             cfg.placer_config.alignment = ln::NfpPlacer::Config::Alignment::DONT_ALIGN;
             std::vector<Ring> fixed = outsideSlices(p->region, region, 20);
             for (const Ring& o : p->obstacles)
-                fixed.push_back(hull(o));
+                fixed.push_back(convexHull(o));
             for (const Ring& r : fixed) {
                 items.push_back(item(r));
                 items.back().markAsFixedInBin(0);

@@ -341,6 +341,18 @@ void cutStrip(State& s, const std::vector<Variant>& variants, double limit) {
         }
 }
 
+// Runs `run(t)` for t = 0 .. threads - 1, thread 0 on the calling thread,
+// and returns when all are done.
+template <typename Run>
+void onEveryThread(int threads, const Run& run) {
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(run, t);
+    run(0);
+    for (std::thread& th : pool)
+        th.join();
+}
+
 bool allPlaced(const State& s) {
     for (int r : s.remaining)
         if (r > 0)
@@ -445,12 +457,7 @@ FillResult fill(const NestProblem& original, const FillOptions& options) {
                 outs[t] =
                     squeeze.run(pieces, cut, seedOf(t), kSqueezeMovesPerPiece * total, stopTest);
             };
-            std::vector<std::thread> pool;
-            for (int t = 1; t < threads; ++t)
-                pool.emplace_back(run, t);
-            run(0);
-            for (std::thread& th : pool)
-                th.join();
+            onEveryThread(threads, run);
             ++round;
             int pick = 0;
             for (int t = 1; t < threads; ++t)
@@ -502,12 +509,7 @@ FillResult fill(const NestProblem& original, const FillOptions& options) {
                     engine.insertMore(s, Direction{});
             }
         };
-        std::vector<std::thread> pool;
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back(run, t);
-        run(0);
-        for (std::thread& th : pool)
-            th.join();
+        onEveryThread(threads, run);
         ++round;
         // The round's best: all pieces in (strip), else the most area; the
         // lowest thread on a tie.
