@@ -343,8 +343,7 @@ void cutStrip(State& s, const std::vector<Variant>& variants, double limit) {
 
 // Runs `run(t)` for t = 0 .. threads - 1, thread 0 on the calling thread,
 // and returns when all are done.
-template <typename Run>
-void onEveryThread(int threads, const Run& run) {
+template <typename Run> void onEveryThread(int threads, const Run& run) {
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t)
         pool.emplace_back(run, t);
